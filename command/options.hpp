@@ -1,0 +1,15 @@
+// Steps 7, 8, 9 (outside JNLP mode) and 10: options, default options with the user's
+// overrides, arguments, the JAR launcher, the main class and its check.
+#pragma once
+
+#include "launcher/launch_state.hpp"
+#include "platform/platform.hpp"
+
+namespace command {
+
+void readOptions(launcher::LaunchState &state, platform::Platform &platform);
+void readArgumentsAndMainClass(launcher::LaunchState &state, platform::Platform &platform);
+void checkMainClass(launcher::LaunchState &state, platform::Platform &platform);
+void logMainClass(launcher::LaunchState &state, platform::Platform &platform);
+
+} // namespace command

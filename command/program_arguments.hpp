@@ -1,0 +1,18 @@
+// Steps 13 and 14: the working copy of the program arguments with the optional
+// process-serial-number filter, and "$APP_ROOT" expanded in the environment.
+#pragma once
+
+#include "launcher/launch_state.hpp"
+#include "platform/platform.hpp"
+
+#include <string>
+
+namespace command {
+
+// "^-psn_\d_\d+$"
+bool isPsnArgument(const std::string &argument);
+
+void filterProgramArguments(launcher::LaunchState &state, platform::Platform &platform);
+void expandEnvironment(launcher::LaunchState &state, platform::Platform &platform);
+
+} // namespace command

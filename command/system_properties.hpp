@@ -1,0 +1,25 @@
+// Step 12: the launch-context system properties (standard folders, the user's home,
+// the sandbox flag, the modifier keys held now).
+#pragma once
+
+#include "launcher/launch_state.hpp"
+#include "platform/platform.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace command {
+
+void addLaunchContextProperties(launcher::LaunchState &state, platform::Platform &platform);
+
+std::optional<std::string> addDirectoryToSystemArguments(platform::Platform &platform,
+                                                         std::uint64_t folder,
+                                                         std::uint64_t domain,
+                                                         const std::string &name,
+                                                         std::vector<std::string> &list);
+void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string &name,
+                                      std::uint64_t flags, std::vector<std::string> &list);
+
+} // namespace command

@@ -1,0 +1,71 @@
+#include "launcher/argument_vector.hpp"
+
+#include "launcher/debug_log.hpp"
+#include "launcher/entry.hpp"
+#include "launcher/reexec.hpp"
+#include "launcher/text.hpp"
+
+namespace launcher {
+
+namespace {
+
+char *keep(LaunchState &state, std::string text) {
+    state.vectorStorage.push_back(std::move(text));
+    return state.vectorStorage.back().data();
+}
+
+} // namespace
+
+void buildArgumentVector(LaunchState &state, platform::Platform &platform) {
+    std::vector<char *> &argv = state.argumentVector;
+    argv.clear();
+    argv.reserve(state.systemArguments.size() + state.options.size() +
+                 state.defaultOptions.size() + state.arguments.size() +
+                 state.programArguments.size() + 3);
+
+    argv.push_back(state.commandName);
+    for (const auto &entry : state.systemArguments)
+        argv.push_back(keep(state, entry));
+    for (const auto &entry : state.options) {
+        std::string option = replaceAll(expandAppRoot(entry, state.bundlePath), "$JVM_RUNTIME",
+                                        state.runtimePath.value_or(""));
+        debugLogIf(state.isDebugging, platform, kLaunchTag, "Option: " + option);
+        argv.push_back(keep(state, std::move(option)));
+    }
+    for (const auto &entry : state.defaultOptions) {
+        std::string option = expandAppRoot(entry, state.bundlePath);
+        debugLogIf(state.isDebugging, platform, kLaunchTag, "DefaultOption: " + option);
+        argv.push_back(keep(state, std::move(option)));
+    }
+    if (state.mainClassName) {
+        argv.push_back(keep(state, *state.mainClassName));
+    } else if (state.jarLauncher) {
+        // A JAR launcher without a main class: the JVM starts the Main-Class named in
+        // that jar's manifest.
+        argv.push_back(keep(state, "-jar"));
+        argv.push_back(keep(state, state.javaDirectory + "/" + *state.jarLauncher));
+    }
+    for (const auto &entry : state.arguments)
+        argv.push_back(keep(state, expandAppRoot(entry, state.bundlePath)));
+    for (char *programArgument : state.programArguments)
+        argv.push_back(programArgument);
+
+    if (state.isDebugging) {
+        debugLog(platform, kLaunchTag, "Command line passed to application:");
+        for (std::size_t i = 0; i < argv.size(); ++i)
+            debugLog(platform, kLaunchTag,
+                     "Arg " + std::to_string(i) + ": '" + orNull(argv[i]) + "'");
+    }
+}
+
+int invokeJLILaunch(LaunchState &state, platform::Platform &platform) {
+    const char *jargv[] = {nullptr};
+    const char *appclassv[] = {state.appClassPath ? state.appClassPath->c_str() : nullptr};
+    ++launchCount;
+    markForReexecution(state, platform);
+    return state.jliLaunch(static_cast<int>(state.argumentVector.size()),
+                           state.argumentVector.data(), 1, jargv, 1, appclassv, "", "", "java",
+                           "java", 0, 0, 0, 0);
+}
+
+} // namespace launcher

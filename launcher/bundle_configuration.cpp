@@ -1,0 +1,81 @@
+#include "launcher/bundle_configuration.hpp"
+
+#include "launcher/debug_log.hpp"
+#include "launcher/info_values.hpp"
+#include "launcher/text.hpp"
+
+namespace launcher {
+
+void readBundleConfiguration(LaunchState &state, platform::Platform &platform) {
+    state.info = platform.infoDictionary();
+    state.bundlePath = platform.bundlePath();
+}
+
+void readDebugFlag(LaunchState &state, platform::Platform &platform) {
+    state.isDebugging = infoBoolean(state.info, "JVMDebug");
+    if (state.isDebugging) {
+        // Four line breaks: the tag ends its own line and three empty lines follow.
+        debugLog(platform, kLaunchTag,
+                 "\n\n\n\nLoading Application '" + orNull(infoText(state.info, "CFBundleName")) +
+                     "'");
+    }
+}
+
+std::string convertRelativeFilePath(platform::Platform &platform, const std::string &path) {
+    return platform.standardizePath(path);
+}
+
+void changeWorkingDirectory(LaunchState &state, platform::Platform &platform) {
+    if (auto configured = infoText(state.info, "WorkingDirectory"))
+        state.workingDirectory = expandAppRoot(*configured, state.bundlePath);
+    else
+        state.workingDirectory = platform.homeDirectory();
+    debugLogIf(state.isDebugging, platform, kLaunchTag,
+               "Working Directory: '" + convertRelativeFilePath(platform, state.workingDirectory) +
+                   "'");
+    // The text as configured, not its standardized form: a leading tilde stays, and a
+    // relative path is taken from the directory the process started in. A failure
+    // leaves the current directory as it was, silently.
+    platform.changeDirectory(state.workingDirectory);
+}
+
+std::string shellQuote(const std::string &text) {
+    // Inside single quotes /bin/sh interprets nothing; a single quote itself is
+    // closed, escaped and reopened.
+    return "'" + replaceAll(text, "'", "'\\''") + "'";
+}
+
+std::string appleScriptStringLiteral(const std::string &text) {
+    std::string literal = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\\': literal += "\\\\"; break;
+        case '"': literal += "\\\""; break;
+        case '\n': literal += "\\n"; break;
+        case '\r': literal += "\\r"; break;
+        case '\t': literal += "\\t"; break;
+        default: literal += c;
+        }
+    }
+    return literal + "\"";
+}
+
+std::string privilegedRelaunchScript(const std::string &commandName) {
+    std::string shellCommand = shellQuote(commandName) + " > /dev/null 2>&1 &";
+    return "do shell script " + appleScriptStringLiteral(shellCommand) +
+           " with administrator privileges";
+}
+
+bool relaunchPrivileged(LaunchState &state, platform::Platform &platform) {
+    // Only the key's presence counts: false, 0 or an empty text ask for it as well.
+    if (!state.info.contains("JVMRunPrivileged") || platform.userId() == 0)
+        return false;
+    // The command name's bytes go in as they are: the quoting holds for any bytes, so
+    // a name that is not ASCII needs no special case.
+    std::string script = privilegedRelaunchScript(state.commandName ? state.commandName : "");
+    debugLogIf(state.isDebugging, platform, kLaunchTag, "script: " + script);
+    // A refused or failed relaunch is silent: the launch goes on without privileges.
+    return platform.runAppleScript(script);
+}
+
+} // namespace launcher

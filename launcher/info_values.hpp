@@ -1,0 +1,31 @@
+// Reading Info.plist values by the kind the launcher expects. A value of another kind
+// stops the launch with a reason that names the key and the kind expected.
+#pragma once
+
+#include "platform/value.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+// The text of a key, or absent when the key is missing.
+std::optional<std::string> infoText(const platform::Dictionary &info, const std::string &key);
+
+// A list of texts, or absent when the key is missing.
+std::optional<std::vector<std::string>> infoTextList(const platform::Dictionary &info,
+                                                     const std::string &key);
+
+// A dictionary of texts, or absent when the key is missing.
+std::optional<platform::Dictionary> infoTextDictionary(const platform::Dictionary &info,
+                                                       const std::string &key);
+
+// The boolean reading of a key; false when missing.
+bool infoBoolean(const platform::Dictionary &info, const std::string &key);
+
+// The reason used when a key holds a value of the wrong kind.
+std::string wrongKindReason(const std::string &key, const std::string &expected,
+                            const platform::Value &found);
+
+} // namespace launcher

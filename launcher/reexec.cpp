@@ -1,0 +1,50 @@
+#include "launcher/reexec.hpp"
+
+#include "launcher/entry.hpp"
+#include "launcher/launch_error.hpp"
+
+#include <string>
+
+namespace launcher {
+
+void markForReexecution(const LaunchState &state, platform::Platform &platform) {
+    if (!state.dylibPath)
+        return;
+    platform.setEnvironment(kReexecProcessMark, std::to_string(platform.processId()));
+    platform.setEnvironment(kReexecLibraryMark, *state.dylibPath);
+    if (state.appClassPath)
+        platform.setEnvironment(kReexecAppClassPathMark, *state.appClassPath);
+    else
+        platform.unsetEnvironment(kReexecAppClassPathMark);
+}
+
+std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &platform) {
+    std::optional<std::string> pid, library, appClassPath;
+    for (const auto &[name, value] : platform.environment()) {
+        if (name == kReexecProcessMark)
+            pid = value;
+        else if (name == kReexecLibraryMark)
+            library = value;
+        else if (name == kReexecAppClassPathMark)
+            appClassPath = value;
+    }
+    if (!pid || !library || *pid != std::to_string(platform.processId()))
+        return std::nullopt;
+    platform.unsetEnvironment(kReexecProcessMark);
+    platform.unsetEnvironment(kReexecLibraryMark);
+    platform.unsetEnvironment(kReexecAppClassPathMark);
+
+    void *handle = platform.openLibrary(*library);
+    auto entry = handle ? reinterpret_cast<JLILaunchFunction>(
+                              platform.findSymbol(handle, "JLI_Launch"))
+                        : nullptr;
+    if (!entry)
+        throw LaunchError(kJavaLaunchError,
+                          "The Java runtime library " + *library + " could not be loaded again.");
+    const char *jargv[] = {nullptr};
+    const char *appclassv[] = {appClassPath ? appClassPath->c_str() : nullptr};
+    ++launchCount;
+    return entry(argc, argv, 1, jargv, 1, appclassv, "", "", "java", "java", 0, 0, 0, 0);
+}
+
+} // namespace launcher

@@ -1,0 +1,98 @@
+#include "launcher/text.hpp"
+
+#include <cctype>
+#include <string_view>
+
+namespace launcher {
+
+std::string replaceAll(const std::string &text, const std::string &pattern,
+                       const std::string &replacement) {
+    if (pattern.empty())
+        return text;
+    std::string result;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(pattern, from)) != std::string::npos;
+         from = at + pattern.size()) {
+        result.append(text, from, at - from);
+        result += replacement;
+    }
+    result.append(text, from, std::string::npos);
+    return result;
+}
+
+std::string expandAppRoot(const std::string &text, const std::string &bundlePath) {
+    return replaceAll(text, "$APP_ROOT", bundlePath);
+}
+
+std::string orNull(const std::optional<std::string> &value) {
+    return value ? *value : std::string("(null)");
+}
+
+std::string appendPathComponent(const std::string &base, const std::string &component) {
+    if (base.empty())
+        return component;
+    std::string start = base;
+    while (start.size() > 1 && start.back() == '/')
+        start.pop_back();
+    std::size_t skip = 0;
+    while (skip < component.size() && component[skip] == '/')
+        ++skip;
+    std::string rest = component.substr(skip);
+    if (rest.empty())
+        return start;
+    if (start == "/")
+        return "/" + rest;
+    return start + "/" + rest;
+}
+
+namespace {
+
+// Length of an integer conversion starting at format[at] == '%', or 0 when the text
+// there is not one: an optional positional "1$", flags, width, length modifiers, then
+// one of d i u or the object placeholder @.
+std::size_t integerConversionLength(const std::string &format, std::size_t at) {
+    std::size_t i = at + 1;
+    std::size_t digits = i;
+    while (digits < format.size() && std::isdigit(static_cast<unsigned char>(format[digits])))
+        ++digits;
+    if (digits < format.size() && format[digits] == '$' && digits > i)
+        i = digits + 1;
+    while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string::npos)
+        ++i;
+    while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
+        ++i;
+    while (i < format.size() && std::string_view("hlqjzt").find(format[i]) != std::string::npos)
+        ++i;
+    if (i < format.size() && std::string_view("diu@").find(format[i]) != std::string::npos)
+        return i + 1 - at;
+    return 0;
+}
+
+} // namespace
+
+std::string substituteInteger(const std::string &format, long long value) {
+    std::string result;
+    bool filled = false;
+    for (std::size_t i = 0; i < format.size();) {
+        if (format[i] != '%') {
+            result += format[i++];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            result += '%';
+            i += 2;
+            continue;
+        }
+        std::size_t length = filled ? 0 : integerConversionLength(format, i);
+        if (length == 0) {
+            result += format[i++];
+            continue;
+        }
+        result += std::to_string(value);
+        filled = true;
+        i += length;
+    }
+    return result;
+}
+
+} // namespace launcher

@@ -1,0 +1,30 @@
+// Small text helpers shared by the launch steps.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace launcher {
+
+// Every exact occurrence of `pattern`, left to right; the inserted text is not
+// searched again.
+std::string replaceAll(const std::string &text, const std::string &pattern,
+                       const std::string &replacement);
+
+// The "$APP_ROOT" placeholder replaced by the bundle path.
+std::string expandAppRoot(const std::string &text, const std::string &bundlePath);
+
+// How an absent value prints in a log line.
+std::string orNull(const std::optional<std::string> &value);
+inline std::string orNull(const char *value) { return value ? value : "(null)"; }
+
+// stringByAppendingPathComponent: joins with exactly one "/" (a trailing "/" of the
+// base is not doubled; an empty base gives the component alone).
+std::string appendPathComponent(const std::string &base, const std::string &component);
+
+// A localized format with one integer placeholder (%d, %i, %ld, %u, %1$d, %@ ...)
+// filled in by hand: the text comes from the bundle and is never handed to printf.
+// "%%" becomes "%"; any other "%" sequence stays as literal text.
+std::string substituteInteger(const std::string &format, long long value);
+
+} // namespace launcher

@@ -1,0 +1,132 @@
+// The one narrow interface between the launcher's core and the operating system.
+// Every file, process, environment, loader and user-interface operation the launch
+// steps need goes through here; the core itself never calls the OS.
+//
+// Operations report failure the way the launch steps expect it (an empty optional,
+// false, nullptr). A failure the provider cannot express that way (an Info.plist that
+// is not a property list, say) is thrown as a std::exception whose what() is a reason
+// fit to show the user.
+#pragma once
+
+#include "platform/value.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+enum class FileKind { Missing, File, Directory };
+
+struct TaskOutput {
+    // Each output decoded as UTF-8; absent when it is not valid UTF-8.
+    std::optional<std::string> standardOutput;
+    std::optional<std::string> standardError;
+};
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // --- the main bundle ---
+    // The bundle's absolute path, as the platform reports it (not standardized).
+    virtual std::string bundlePath() = 0;
+    // The Info.plist dictionary. A missing Info.plist is an empty dictionary; one that
+    // cannot be read or parsed, or whose root is not a dictionary, throws.
+    virtual Dictionary infoDictionary() = 0;
+    // <bundle>/Contents/PlugIns
+    virtual std::string builtInPlugInsPath() = 0;
+    virtual std::optional<std::string> bundleIdentifier() = 0;
+    // The bundle's text for the key in the user's language; the key itself when the
+    // bundle has none. A strings file that does not parse throws, naming the file.
+    virtual std::string localizedString(const std::string &key) = 0;
+
+    // --- the user's defaults ---
+    // The stored dictionary under the key, or absent (also when the value stored
+    // there is not a dictionary).
+    virtual std::optional<Dictionary> userDefaultsDictionary(const std::string &key) = 0;
+
+    // --- files and folders ---
+    // What is at the path, symbolic links followed.
+    virtual FileKind fileKind(const std::string &path) = 0;
+    // The entry names directly in a folder, unsorted; absent when it cannot be listed.
+    virtual std::optional<std::vector<std::string>> directoryContents(const std::string &path) = 0;
+    // Removes a file (not a folder); the outcome is the caller's to ignore.
+    virtual bool removeFile(const std::string &path) = 0;
+    // Copies the file at `from` to a new file at `to`, created exclusively (mode 0600,
+    // never following a link, failing when anything is already there). Returns the
+    // error's description on failure, absent on success.
+    virtual std::optional<std::string> copyFile(const std::string &from, const std::string &to) = 0;
+    // Creates a new empty file from a template whose last `suffixLength` characters
+    // follow six X that are replaced to make the name unique (mkstemps). Returns the
+    // created path, or absent.
+    virtual std::optional<std::string> createUniqueFile(const std::string &pathTemplate,
+                                                        int suffixLength) = 0;
+
+    // --- folders of the user and the computer ---
+    // The paths of a standard folder (search-path folder and domain numbers), tildes
+    // expanded; possibly none.
+    virtual std::vector<std::string> searchPathForDirectories(std::uint64_t folder,
+                                                              std::uint64_t domain) = 0;
+    virtual std::string temporaryDirectory() = 0;
+    virtual std::string homeDirectory() = 0;
+    // The home folder recorded for the real user in the user database; absent when the
+    // buffer size is unknown or there is no entry.
+    virtual std::optional<std::string> userDatabaseHome() = 0;
+    // stringByStandardizingPath: tilde expanded, "." and ".." and doubled separators
+    // removed. Purely lexical apart from the tilde.
+    virtual std::string standardizePath(const std::string &path) = 0;
+
+    // --- the process ---
+    virtual unsigned userId() = 0;
+    virtual long processId() = 0;
+    virtual bool changeDirectory(const std::string &path) = 0;
+    // The environment as name-to-value pairs, read once.
+    virtual std::vector<std::pair<std::string, std::string>> environment() = 0;
+    virtual bool setEnvironment(const std::string &name, const std::string &value) = 0;
+    virtual void unsetEnvironment(const std::string &name) = 0;
+
+    // The device-independent modifier flags (Caps Lock 1<<16 ... Function 1<<23) held
+    // now; absent when the platform cannot tell.
+    virtual std::optional<std::uint64_t> modifierFlags() = 0;
+
+    // Runs a tool with standard input on a fresh pipe and both outputs captured in
+    // full. Throws when the tool cannot be started or waited for.
+    virtual TaskOutput runTask(const std::string &path, const std::vector<std::string> &args) = 0;
+
+    // Runs an AppleScript source; true when it yields a result.
+    virtual bool runAppleScript(const std::string &source) = 0;
+
+    // --- dynamic loader ---
+    // dlopen with RTLD_LAZY; nullptr on failure.
+    virtual void *openLibrary(const std::string &path) = 0;
+    virtual void *findSymbol(void *library, const std::string &name) = 0;
+
+    // --- the user ---
+    // One log line in NSLog's form.
+    virtual void log(const std::string &message) = 0;
+    // A critical alert with the message; returns when the user has dismissed it.
+    virtual void showCriticalAlert(const std::string &message) = 0;
+
+    // The autorelease pool around a run of main. Only a provider whose objects need
+    // one (Foundation's) has anything to do here.
+    virtual void *pushAutoreleasePool() { return nullptr; }
+    virtual void popAutoreleasePool(void *) {}
+};
+
+class AutoreleasePool {
+  public:
+    explicit AutoreleasePool(Platform &platform)
+        : platform_(platform), pool_(platform.pushAutoreleasePool()) {}
+    ~AutoreleasePool() { platform_.popAutoreleasePool(pool_); }
+    AutoreleasePool(const AutoreleasePool &) = delete;
+    AutoreleasePool &operator=(const AutoreleasePool &) = delete;
+
+  private:
+    Platform &platform_;
+    void *pool_;
+};
+
+} // namespace platform

@@ -1,0 +1,87 @@
+// A platform for the launch rules: files and folders are real (point bundle and
+// folders into a TempDir), while tool outputs, the user id, AppleScript results,
+// modifier keys, the environment, the alert and the log are fakes the test sets and
+// reads.
+#pragma once
+
+#include "platform/platform.hpp"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class FakePlatform : public platform::Platform {
+  public:
+    // --- what the test sets ---
+    std::string bundle = "/Applications/Fake.app";
+    platform::Dictionary info;
+    std::optional<std::string> identifier;
+    std::map<std::string, std::string> strings; // localized texts by key
+    std::map<std::string, platform::Dictionary> userDefaults;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::string>> folders;
+    std::string tempDir = "/tmp";
+    std::string home = "/home/user";
+    std::optional<std::string> databaseHome = std::string("/home/user");
+    unsigned uid = 501;
+    long pid = 4242;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::optional<std::uint64_t> modifiers;
+    // Tool outputs by tool path; a tool missing here cannot be started (throws).
+    std::map<std::string, platform::TaskOutput> tools;
+    bool appleScriptResult = false;
+    // Libraries: path -> symbols it defines. A path not listed does not load.
+    std::map<std::string, std::map<std::string, void *>> libraries;
+
+    // --- what the test reads ---
+    std::vector<std::string> logLines;
+    std::vector<std::string> alerts;
+    std::vector<std::string> changedDirectories;
+    std::vector<std::pair<std::string, std::vector<std::string>>> tasksRun;
+    std::vector<std::string> appleScriptsRun;
+    std::vector<std::string> librariesOpened;
+    std::vector<std::pair<std::string, std::string>> setenvCalls;
+    int userDefaultsReads = 0;
+
+    // Lines that contain the text.
+    std::vector<std::string> linesContaining(const std::string &text) const;
+
+    // --- the platform ---
+    std::string bundlePath() override { return bundle; }
+    platform::Dictionary infoDictionary() override { return info; }
+    std::string builtInPlugInsPath() override { return bundle + "/Contents/PlugIns"; }
+    std::optional<std::string> bundleIdentifier() override { return identifier; }
+    std::string localizedString(const std::string &key) override;
+    std::optional<platform::Dictionary> userDefaultsDictionary(const std::string &key) override;
+    platform::FileKind fileKind(const std::string &path) override;
+    std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;
+    bool removeFile(const std::string &path) override;
+    std::optional<std::string> copyFile(const std::string &from, const std::string &to) override;
+    std::optional<std::string> createUniqueFile(const std::string &pathTemplate,
+                                                int suffixLength) override;
+    std::vector<std::string> searchPathForDirectories(std::uint64_t folder,
+                                                      std::uint64_t domain) override;
+    std::string temporaryDirectory() override { return tempDir; }
+    std::string homeDirectory() override { return home; }
+    std::optional<std::string> userDatabaseHome() override { return databaseHome; }
+    std::string standardizePath(const std::string &path) override;
+    unsigned userId() override { return uid; }
+    long processId() override { return pid; }
+    bool changeDirectory(const std::string &path) override;
+    std::vector<std::pair<std::string, std::string>> environment() override { return env; }
+    bool setEnvironment(const std::string &name, const std::string &value) override;
+    void unsetEnvironment(const std::string &name) override;
+    std::optional<std::uint64_t> modifierFlags() override { return modifiers; }
+    platform::TaskOutput runTask(const std::string &path,
+                                 const std::vector<std::string> &args) override;
+    bool runAppleScript(const std::string &source) override;
+    void *openLibrary(const std::string &path) override;
+    void *findSymbol(void *library, const std::string &name) override;
+    void log(const std::string &message) override { logLines.push_back(message); }
+    void showCriticalAlert(const std::string &message) override { alerts.push_back(message); }
+};
+
+} // namespace testing_support
