@@ -91,7 +91,10 @@ std::string FakePlatform::standardizePath(const std::string &path) {
     std::string expanded = path;
     if (!expanded.empty() && expanded[0] == '~' && (expanded.size() == 1 || expanded[1] == '/'))
         expanded = home + expanded.substr(1);
-    return std::filesystem::path(expanded).lexically_normal().string();
+    std::string normal = std::filesystem::path(expanded).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
 }
 
 bool FakePlatform::changeDirectory(const std::string &path) {

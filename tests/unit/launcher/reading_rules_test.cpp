@@ -1,0 +1,113 @@
+// The boolean reading of Info.plist values and the one-integer substitution of
+// localized formats.
+#include "launcher/info_values.hpp"
+#include "launcher/launch_error.hpp"
+#include "launcher/text.hpp"
+#include "platform/value.hpp"
+
+#include <gtest/gtest.h>
+
+using platform::Dictionary;
+using platform::Value;
+
+namespace {
+
+bool readAsBoolean(Value value) {
+    Dictionary info;
+    info.set("JVMDebug", std::move(value));
+    return launcher::infoBoolean(info, "JVMDebug");
+}
+
+} // namespace
+
+TEST(BooleanReading, TextsFollowTheLeadingCharacterRule) {
+    const std::pair<const char *, bool> cases[] = {
+        {"YES", true}, {"yes", true},  {"1", true},   {"+0012", true}, {"  t", true},
+        {"true", true}, {"-01", true}, {"Y", true},   {"no", false},   {"0", false},
+        {"", false},    {"-0", false}, {"0x1", false}, {"--1", false}, {"false", false},
+        {"  ", false},  {"NO", false}, {"+", false},  {"\t\n9", true},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(readAsBoolean(Value(text)), expected) << "text \"" << text << "\"";
+}
+
+TEST(BooleanReading, BooleansAndNumbers) {
+    EXPECT_TRUE(readAsBoolean(Value(true)));
+    EXPECT_FALSE(readAsBoolean(Value(false)));
+    EXPECT_TRUE(readAsBoolean(Value(1)));
+    EXPECT_TRUE(readAsBoolean(Value(std::int64_t{-3})));
+    EXPECT_FALSE(readAsBoolean(Value(0)));
+    EXPECT_TRUE(readAsBoolean(Value(0.5)));
+    EXPECT_FALSE(readAsBoolean(Value(0.0)));
+}
+
+TEST(BooleanReading, AbsentIsFalseAndOtherKindsAreAClearError) {
+    EXPECT_FALSE(launcher::infoBoolean(Dictionary(), "JVMDebug"));
+    try {
+        readAsBoolean(Value(platform::Array{Value("YES")}));
+        FAIL() << "a list has no boolean reading";
+    } catch (const launcher::LaunchError &error) {
+        EXPECT_EQ(error.name(), "JavaLaunchError");
+        EXPECT_NE(error.reason().find("JVMDebug"), std::string::npos) << error.reason();
+        EXPECT_NE(error.reason().find("a list"), std::string::npos) << error.reason();
+    }
+}
+
+TEST(InfoValues, WrongKindsNameTheKeyAndTheKindExpected) {
+    Dictionary info;
+    info.set("JVMOptions", Value("-Xmx1g"));
+    info.set("JVMArguments", Value(platform::Array{Value("a"), Value(3)}));
+    info.set("JVMDefaultOptions", Value(Dictionary()));
+    Dictionary withNumber;
+    withNumber.set("heap", Value(512));
+    info.set("Bad", Value(withNumber));
+    info.set("JVMMainClassName", Value(platform::Array{}));
+
+    auto reasonOf = [](auto &&read) -> std::string {
+        try {
+            read();
+        } catch (const launcher::LaunchError &error) {
+            return error.reason();
+        }
+        return "no error";
+    };
+    EXPECT_EQ(reasonOf([&] { launcher::infoTextList(info, "JVMOptions"); }),
+              "The Info.plist key JVMOptions must be a list of texts, but it holds a text.");
+    EXPECT_EQ(reasonOf([&] { launcher::infoTextList(info, "JVMArguments"); }),
+              "The Info.plist key JVMArguments must be a list of texts, but entry 2 holds an "
+              "integer.");
+    EXPECT_EQ(reasonOf([&] { launcher::infoTextDictionary(info, "Bad"); }),
+              "The Info.plist key Bad must be a dictionary of texts, but its entry heap holds an "
+              "integer.");
+    EXPECT_EQ(reasonOf([&] { launcher::infoText(info, "JVMMainClassName"); }),
+              "The Info.plist key JVMMainClassName must be a text, but it holds a list.");
+    EXPECT_FALSE(launcher::infoText(info, "Missing").has_value());
+    EXPECT_TRUE(launcher::infoTextDictionary(info, "JVMDefaultOptions")->empty());
+}
+
+TEST(SubstituteInteger, FillsOnePlaceholderAndLeavesTheRestLiteral) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"Java %d is required.", "Java 7 is required."},
+        {"Java %i", "Java 7"},
+        {"Java %ld", "Java 7"},
+        {"Java %u", "Java 7"},
+        {"Java %1$d please", "Java 7 please"},
+        {"Java %@", "Java 7"},
+        {"100%% sure: %d", "100% sure: 7"},
+        {"%d and %d", "7 and %d"},
+        {"%s %n %x %d", "%s %n %x 7"},
+        {"no placeholder", "no placeholder"},
+        {"trailing %", "trailing %"},
+        {"%", "%"},
+    };
+    for (const auto &[format, expected] : cases)
+        EXPECT_EQ(launcher::substituteInteger(format, 7), expected) << "format \"" << format << "\"";
+}
+
+TEST(AppendPathComponent, JoinsWithExactlyOneSeparator) {
+    EXPECT_EQ(launcher::appendPathComponent("/R", "lib/deploy.jar"), "/R/lib/deploy.jar");
+    EXPECT_EQ(launcher::appendPathComponent("/R/", "lib/deploy.jar"), "/R/lib/deploy.jar");
+    EXPECT_EQ(launcher::appendPathComponent("/B/Contents/PlugIns", ""), "/B/Contents/PlugIns");
+    EXPECT_EQ(launcher::appendPathComponent("/", "x"), "/x");
+    EXPECT_EQ(launcher::appendPathComponent("", "x"), "x");
+}
