@@ -1,0 +1,177 @@
+// main's rules: capturing the program arguments, a later run in the same process,
+// exit statuses, and the alert for a failed launch.
+#include "launcher/entry.hpp"
+
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+using platform::Value;
+using testing_support::FakePlatform;
+using testing_support::TempDir;
+
+namespace {
+
+struct Recorded {
+    std::vector<char *> argv;
+    int launchCount = -1;
+};
+std::vector<Recorded> calls;
+int jliResult = 0;
+
+int recordingLaunch(int argc, char **argv, int, const char **, int, const char **, const char *,
+                    const char *, const char *, const char *, unsigned char, unsigned char,
+                    unsigned char, int) {
+    calls.push_back({std::vector<char *>(argv, argv + argc), launcher::launchCount});
+    return jliResult;
+}
+
+// A bundle with a main class and an in-bundle runtime whose library "loads" through
+// the fake loader.
+struct Entry : ::testing::Test {
+    TempDir dir;
+    FakePlatform fake;
+    std::string library;
+
+    Entry() {
+        fake.bundle = dir.str() + "/App.app";
+        dir.mkdir("App.app/Contents/Java");
+        library = dir.write("App.app/Contents/PlugIns/rt/Contents/Home/lib/jli/libjli.dylib", "")
+                      .string();
+        fake.libraries[library]["JLI_Launch"] = reinterpret_cast<void *>(&recordingLaunch);
+        fake.info.set("JVMRuntime", Value("rt"));
+        fake.info.set("JVMMainClassName", Value("Main"));
+        calls.clear();
+        jliResult = 0;
+        launcher::launchCount = 0;
+        launcher::progargc = 0;
+        launcher::progargv = nullptr;
+    }
+    ~Entry() override {
+        launcher::launchCount = 0;
+        launcher::progargc = 0;
+        launcher::progargv = nullptr;
+    }
+};
+
+// The program arguments at the end of a recorded vector (after the main class).
+std::vector<char *> programArgumentsOf(const Recorded &call) {
+    for (std::size_t i = 0; i < call.argv.size(); ++i)
+        if (std::string(call.argv[i]) == "Main")
+            return {call.argv.begin() + static_cast<long>(i) + 1, call.argv.end()};
+    return {};
+}
+
+} // namespace
+
+TEST_F(Entry, NoProgramArguments) {
+    char command[] = "/App.app/Contents/MacOS/App";
+    char *argv[] = {command, nullptr};
+    EXPECT_EQ(launcher::runMain(1, argv, fake), 0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(programArgumentsOf(calls[0]).empty());
+    EXPECT_EQ(launcher::progargc, 0);
+    EXPECT_EQ(launcher::progargv, nullptr);
+    EXPECT_EQ(calls[0].argv[0], command);
+    EXPECT_EQ(calls[0].launchCount, 1);
+}
+
+TEST_F(Entry, ProgramArgumentsAreTheProcessesOwnStrings) {
+    char command[] = "App", a[] = "one", b[] = "two words", c[] = "-psn_0_1";
+    char *argv[] = {command, a, b, c, nullptr};
+    EXPECT_EQ(launcher::runMain(4, argv, fake), 0);
+    EXPECT_EQ(launcher::progargc, 3);
+    EXPECT_EQ(launcher::progargv, argv + 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(programArgumentsOf(calls[0]), (std::vector<char *>{a, b, c}));
+}
+
+TEST_F(Entry, ALaterRunKeepsTheFirstRunsProgramArguments) {
+    char command[] = "App", a[] = "first";
+    char *argv[] = {command, a, nullptr};
+    launcher::runMain(2, argv, fake);
+
+    char again[] = "again", x[] = "other", y[] = "args";
+    char *argv2[] = {again, x, y, nullptr};
+    EXPECT_EQ(launcher::runMain(3, argv2, fake), 0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].argv[0], again);
+    EXPECT_EQ(programArgumentsOf(calls[1]), std::vector<char *>{a});
+    EXPECT_EQ(calls[1].launchCount, 2);
+}
+
+TEST_F(Entry, ExitStatusIsZeroWhateverJLILaunchReturns) {
+    jliResult = 1;
+    char command[] = "App";
+    char *argv[] = {command, nullptr};
+    EXPECT_EQ(launcher::runMain(1, argv, fake), 0);
+    EXPECT_TRUE(fake.alerts.empty());
+}
+
+TEST_F(Entry, AFailedLaunchShowsTheLocalizedReasonAndExitsOne) {
+    fake.info = platform::Dictionary();
+    fake.info.set("JVMRuntime", Value("rt"));
+    fake.strings["MainClassNameRequired"] = "Viewer names no main class.";
+    char command[] = "App";
+    char *argv[] = {command, nullptr};
+    EXPECT_EQ(launcher::runMain(1, argv, fake), 1);
+    EXPECT_EQ(fake.alerts, std::vector<std::string>{"Viewer names no main class."});
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(fake.logLines.empty()) << "no log line of its own for a caught failure";
+
+    FakePlatform bare = fake;
+    bare.strings.clear();
+    bare.alerts.clear();
+    EXPECT_EQ(launcher::runMain(1, argv, bare), 1);
+    EXPECT_EQ(bare.alerts, std::vector<std::string>{"MainClassNameRequired"});
+}
+
+TEST_F(Entry, APlatformFailureIsShownLikeALaunchError) {
+    struct Broken : FakePlatform {
+        platform::Dictionary infoDictionary() override {
+            throw std::runtime_error("The Info.plist at /x/Contents/Info.plist is not a valid "
+                                     "property list.");
+        }
+    } broken;
+    char command[] = "App";
+    char *argv[] = {command, nullptr};
+    EXPECT_EQ(launcher::runMain(1, argv, broken), 1);
+    EXPECT_EQ(broken.alerts, std::vector<std::string>{"The Info.plist at /x/Contents/Info.plist "
+                                                      "is not a valid property list."});
+}
+
+TEST_F(Entry, SuccessfulPrivilegedRelaunchEndsWithStatusZeroAndNoRuntime) {
+    fake.info.set("JVMRunPrivileged", Value(false));
+    fake.appleScriptResult = true;
+    char command[] = "App";
+    char *argv[] = {command, nullptr};
+    EXPECT_EQ(launcher::runMain(1, argv, fake), 0);
+    EXPECT_EQ(fake.appleScriptsRun.size(), 1u);
+    EXPECT_TRUE(fake.librariesOpened.empty());
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Entry, AReexecutionOfTheSameProcessHandsItsVectorOnUnchanged) {
+    fake.env = {{"BUNDLE_LAUNCHER_JLI_PID", std::to_string(fake.pid)},
+                {"BUNDLE_LAUNCHER_JLI_LIBRARY", library},
+                {"KEEP", "x"}};
+    char command[] = "App", option[] = "-Djava.class.path=/x", main[] = "Main";
+    char *argv[] = {command, option, main, nullptr};
+    EXPECT_EQ(launcher::runMain(3, argv, fake), 0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].argv, (std::vector<char *>{command, option, main}));
+    EXPECT_EQ(fake.env, (std::vector<std::pair<std::string, std::string>>{{"KEEP", "x"}}))
+        << "the mark is removed so that nothing started later takes it for its own";
+    EXPECT_EQ(launcher::progargc, 0) << "a re-execution captures no program arguments";
+}
+
+TEST_F(Entry, AMarkLeftByAnotherProcessIsIgnored) {
+    fake.env = {{"BUNDLE_LAUNCHER_JLI_PID", "1"}, {"BUNDLE_LAUNCHER_JLI_LIBRARY", library}};
+    char command[] = "App", a[] = "arg";
+    char *argv[] = {command, a, nullptr};
+    EXPECT_EQ(launcher::runMain(2, argv, fake), 0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_GT(calls[0].argv.size(), 3u) << "an ordinary launch builds its own vector";
+    EXPECT_EQ(programArgumentsOf(calls[0]), std::vector<char *>{a});
+}
