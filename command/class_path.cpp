@@ -1,8 +1,78 @@
 #include "command/class_path.hpp"
 
+#include "launcher/debug_log.hpp"
+#include "launcher/info_values.hpp"
+#include "launcher/launch_error.hpp"
+#include "launcher/text.hpp"
+
 namespace command {
 
-void startClassPath(launcher::LaunchState &, platform::Platform &) {}
-void assembleClassPath(launcher::LaunchState &, platform::Platform &) {}
+namespace {
+
+bool endsWith(const std::string &text, const std::string &suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Appends to the class path being collected; in JNLP mode there is none, and the
+// append does nothing.
+void appendToClassPath(launcher::LaunchState &state, const std::string &text) {
+    if (state.classPath)
+        *state.classPath += text;
+}
+
+void appendExplicitClassPath(launcher::LaunchState &state,
+                             const std::vector<std::string> &entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            appendToClassPath(state, ":");
+        appendToClassPath(state, launcher::expandAppRoot(entries[i], state.bundlePath));
+    }
+}
+
+void appendScannedClassPath(launcher::LaunchState &state, platform::Platform &platform) {
+    appendToClassPath(state, state.javaDirectory + "/Classes");
+    // The folder must be listable even when no class path is collected (JNLP mode).
+    auto names = platform.directoryContents(state.javaDirectory);
+    if (!names)
+        throw launcher::LaunchError(launcher::kJavaLaunchError,
+                                    platform.localizedString("JavaDirectoryNotFound"));
+    // Listing order, unsorted; the suffix test is case-sensitive and the kind of the
+    // entry is not looked at, so a folder named x.jar counts as well.
+    for (const auto &name : *names)
+        if (endsWith(name, ".jar"))
+            appendToClassPath(state, ":" + state.javaDirectory + "/" + name);
+}
+
+} // namespace
+
+void startClassPath(launcher::LaunchState &state, platform::Platform &platform) {
+    // The class path separator is ":", so a bundle path holding one cannot be put on
+    // the class path or the library path.
+    if (state.bundlePath.find(':') != std::string::npos)
+        throw launcher::LaunchError(launcher::kJavaLaunchError,
+                                    platform.localizedString("BundlePathContainsColon"));
+    if (state.isDebugging)
+        platform.log("Main Bundle Path: '" + state.bundlePath + "'");
+
+    state.javaDirectory = state.bundlePath + "/Contents/Java";
+    state.systemArguments.clear();
+    state.classPath = "-Djava.class.path=";
+    state.systemArguments.push_back("-Djava.library.path=" + state.bundlePath + "/Contents/MacOS");
+}
+
+void assembleClassPath(launcher::LaunchState &state, platform::Platform &platform) {
+    if (state.jarLauncher) {
+        // The leading ":" leaves the first element empty, as launchers of this kind
+        // always have.
+        appendToClassPath(state, ":" + state.javaDirectory + "/" + *state.jarLauncher);
+    } else if (auto entries = launcher::infoTextList(state.info, "JVMClassPath")) {
+        appendExplicitClassPath(state, *entries);
+    } else {
+        appendScannedClassPath(state, platform);
+    }
+    if (state.classPath)
+        state.systemArguments.push_back(*state.classPath);
+}
 
 } // namespace command

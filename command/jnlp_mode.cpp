@@ -1,11 +1,76 @@
 #include "command/jnlp_mode.hpp"
 
-namespace command {
-
-void applyJnlpMode(launcher::LaunchState &, platform::Platform &) {}
-
-} // namespace command
+#include "launcher/debug_log.hpp"
+#include "launcher/launch_error.hpp"
+#include "launcher/text.hpp"
 
 namespace command {
-std::optional<std::string> tmpFile(platform::Platform &) { return std::nullopt; }
+
+namespace {
+
+constexpr const char *kJnlpMainClass = "com.sun.javaws.Main";
+
+[[noreturn]] void failCopy(platform::Platform &platform, const std::string &description) {
+    platform.log("Error: " + description);
+    throw launcher::LaunchError("Error while copying JNLP File", "File copy error");
+}
+
+// Where the JNLP file is taken from: the bundle's own folder first, then the Java
+// folder (not tested; a missing file there fails the copy).
+std::string jnlpSource(const launcher::LaunchState &state, platform::Platform &platform,
+                       const std::string &fileName) {
+    std::string inBundle = launcher::appendPathComponent(state.bundlePath, fileName);
+    if (platform.fileKind(inBundle) != platform::FileKind::Missing)
+        return inBundle;
+    return launcher::appendPathComponent(state.javaDirectory, fileName);
+}
+
+// Copies the JNLP file to a fresh name in the temporary folder, returning the copy's
+// path. The reserved empty file is removed first; the copy then creates the name anew,
+// exclusively and privately, so anything planted there in between (a link, another
+// file) makes the copy fail instead of being followed or overwritten.
+std::string copyJnlpFile(const launcher::LaunchState &state, platform::Platform &platform) {
+    auto copyPath = tmpFile(platform);
+    if (!copyPath)
+        failCopy(platform, "No temporary file for the JNLP copy could be created in " +
+                               platform.temporaryDirectory() + ".");
+    platform.removeFile(*copyPath);
+    std::string source = jnlpSource(state, platform, state.jnlpFileName.value_or(""));
+    if (auto error = platform.copyFile(source, *copyPath))
+        failCopy(platform, *error);
+    return *copyPath;
+}
+
+} // namespace
+
+std::optional<std::string> tmpFile(platform::Platform &platform) {
+    std::string pathTemplate =
+        launcher::appendPathComponent(platform.temporaryDirectory(), "jnlpFile.XXXXXX.jnlp");
+    auto created = platform.createUniqueFile(pathTemplate, 5); // 5 = length of ".jnlp"
+    if (!created)
+        launcher::debugLog(platform, launcher::kTmpFileTag, "Error while creating tmp file");
+    return created;
+}
+
+void applyJnlpMode(launcher::LaunchState &state, platform::Platform &platform) {
+    const std::string runtime = state.runtimePath.value_or("");
+    state.appClassPath = launcher::appendPathComponent(runtime, "lib/deploy.jar");
+
+    state.options.push_back("-classpath");
+    state.options.push_back(*state.appClassPath);
+    state.classPath.reset();
+    state.mainClassName = kJnlpMainClass;
+    state.options.push_back("-Dsun.awt.warmup=true");
+    state.options.push_back("-Xverify:remote");
+    state.options.push_back("-Djnlpx.remove=true");
+    state.options.push_back("-DtrustProxy=true");
+    state.options.push_back("-Djava.security.policy=file:" + runtime +
+                            "/lib/security/javaws.policy");
+    state.options.push_back("-Xbootclasspath/a:" + runtime + "/lib/javaws.jar:" + runtime +
+                            "/lib/deploy.jar:" + runtime + "/lib/plugin.jar");
+
+    state.jnlpCopyPath = copyJnlpFile(state, platform);
+    state.arguments.push_back(*state.jnlpCopyPath);
+}
+
 } // namespace command

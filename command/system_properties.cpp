@@ -1,17 +1,123 @@
 #include "command/system_properties.hpp"
 
-namespace command {
+#include "launcher/text.hpp"
 
-void addLaunchContextProperties(launcher::LaunchState &, platform::Platform &) {}
-
-} // namespace command
+#include <array>
 
 namespace command {
-std::optional<std::string> addDirectoryToSystemArguments(platform::Platform &, std::uint64_t,
-                                                         std::uint64_t, const std::string &,
-                                                         std::vector<std::string> &) {
-    return std::nullopt;
+
+namespace {
+
+// Search-path folder and domain numbers, as the platform names them.
+constexpr std::uint64_t kApplicationDirectory = 1;
+constexpr std::uint64_t kLibraryDirectory = 5;
+constexpr std::uint64_t kUserDirectory = 7;
+constexpr std::uint64_t kDocumentDirectory = 9;
+constexpr std::uint64_t kAutosavedInformationDirectory = 11;
+constexpr std::uint64_t kDesktopDirectory = 12;
+constexpr std::uint64_t kCachesDirectory = 13;
+constexpr std::uint64_t kApplicationSupportDirectory = 14;
+constexpr std::uint64_t kDownloadsDirectory = 15;
+constexpr std::uint64_t kMoviesDirectory = 17;
+constexpr std::uint64_t kMusicDirectory = 18;
+constexpr std::uint64_t kPicturesDirectory = 19;
+constexpr std::uint64_t kSharedPublicDirectory = 21;
+constexpr std::uint64_t kUserDomain = 1;
+constexpr std::uint64_t kLocalDomain = 2;
+
+struct DirectoryProperty {
+    std::uint64_t folder;
+    std::uint64_t domain;
+    const char *name;
+};
+
+// In this order; the first row's answer is also the user's Library folder. The
+// "System" rows ask the local domain.
+constexpr std::array<DirectoryProperty, 17> kDirectoryProperties{{
+    {kLibraryDirectory, kUserDomain, "LibraryDirectory"},
+    {kDocumentDirectory, kUserDomain, "DocumentsDirectory"},
+    {kApplicationSupportDirectory, kUserDomain, "ApplicationSupportDirectory"},
+    {kCachesDirectory, kUserDomain, "CachesDirectory"},
+    {kApplicationDirectory, kUserDomain, "ApplicationDirectory"},
+    {kAutosavedInformationDirectory, kUserDomain, "AutosavedInformationDirectory"},
+    {kDesktopDirectory, kUserDomain, "DesktopDirectory"},
+    {kDownloadsDirectory, kUserDomain, "DownloadsDirectory"},
+    {kMoviesDirectory, kUserDomain, "MoviesDirectory"},
+    {kMusicDirectory, kUserDomain, "MusicDirectory"},
+    {kPicturesDirectory, kUserDomain, "PicturesDirectory"},
+    {kSharedPublicDirectory, kUserDomain, "SharedPublicDirectory"},
+    {kLibraryDirectory, kLocalDomain, "SystemLibraryDirectory"},
+    {kApplicationSupportDirectory, kLocalDomain, "SystemApplicationSupportDirectory"},
+    {kCachesDirectory, kLocalDomain, "SystemCachesDirectory"},
+    {kApplicationDirectory, kLocalDomain, "SystemApplicationDirectory"},
+    {kUserDirectory, kLocalDomain, "SystemUserDirectory"},
+}};
+
+struct ModifierProperty {
+    std::uint64_t mask;
+    const char *name;
+};
+
+constexpr std::array<ModifierProperty, 8> kModifierProperties{{
+    {0x10000, "LaunchModifierFlagCapsLock"},
+    {0x20000, "LaunchModifierFlagShift"},
+    {0x40000, "LaunchModifierFlagControl"},
+    {0x80000, "LaunchModifierFlagOption"},
+    {0x100000, "LaunchModifierFlagCommand"},
+    {0x200000, "LaunchModifierFlagNumericPad"},
+    {0x400000, "LaunchModifierFlagHelp"},
+    {0x800000, "LaunchModifierFlagFunction"},
+}};
+
+// Bits 16 to 31: the modifier keys themselves, without the device-dependent bits.
+constexpr std::uint64_t kDeviceIndependentFlagsMask = 0xFFFF0000;
+
+} // namespace
+
+std::optional<std::string> addDirectoryToSystemArguments(platform::Platform &platform,
+                                                         std::uint64_t folder, std::uint64_t domain,
+                                                         const std::string &name,
+                                                         std::vector<std::string> &list) {
+    std::vector<std::string> paths = platform.searchPathForDirectories(folder, domain);
+    if (paths.empty())
+        return std::nullopt;
+    list.push_back("-D" + name + "=" + paths.front());
+    return paths.front();
 }
-void addModifierFlagToSystemArguments(std::uint64_t, const std::string &, std::uint64_t,
-                                      std::vector<std::string> &) {}
+
+void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string &name,
+                                      std::uint64_t flags, std::vector<std::string> &list) {
+    list.push_back("-D" + name + "=" + ((flags & mask) != 0 ? "true" : "false"));
+}
+
+void addLaunchContextProperties(launcher::LaunchState &state, platform::Platform &platform) {
+    std::vector<std::string> &list = state.systemArguments;
+
+    std::optional<std::string> userLibrary;
+    for (std::size_t row = 0; row < kDirectoryProperties.size(); ++row) {
+        const auto &property = kDirectoryProperties[row];
+        auto path = addDirectoryToSystemArguments(platform, property.folder, property.domain,
+                                                  property.name, list);
+        if (row == 0)
+            userLibrary = path;
+    }
+
+    // The home folder the user database records, not the HOME the process was given.
+    if (auto home = platform.userDatabaseHome())
+        list.push_back("-DUserHome=" + *home);
+
+    bool sandboxed = userLibrary &&
+                     platform.fileKind(launcher::appendPathComponent(*userLibrary, "Containers")) ==
+                         platform::FileKind::Directory;
+    list.push_back(std::string("-DSandboxEnabled=") + (sandboxed ? "true" : "false"));
+
+    auto modifiers = platform.modifierFlags();
+    if (!modifiers)
+        return;
+    std::uint64_t flags = *modifiers & kDeviceIndependentFlagsMask;
+    list.push_back("-DLaunchModifierFlags=" + std::to_string(flags));
+    for (const auto &property : kModifierProperties)
+        addModifierFlagToSystemArguments(property.mask, property.name, flags, list);
+}
+
 } // namespace command
