@@ -1,0 +1,89 @@
+// What the command-content tests share: a bundle in a real temporary folder, the fake
+// platform pointed at it, a launch state as the earlier steps leave it, and the
+// command steps run in the launcher's order.
+#pragma once
+
+#include "command/class_path.hpp"
+#include "command/jnlp_mode.hpp"
+#include "command/options.hpp"
+#include "command/program_arguments.hpp"
+#include "command/system_properties.hpp"
+#include "launcher/launch_error.hpp"
+#include "launcher/launch_state.hpp"
+
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace command_testing {
+
+struct CommandFixture {
+    testing_support::TempDir dir;
+    testing_support::FakePlatform fake;
+    launcher::LaunchState state;
+    std::string bundle;
+    std::string javaDir;
+
+    CommandFixture() {
+        bundle = dir.mkdir("App.app").string();
+        javaDir = bundle + "/Contents/Java";
+        fake.bundle = bundle;
+        fake.tempDir = dir.mkdir("tmp").string();
+        state.bundlePath = bundle;
+    }
+
+    void set(const std::string &key, platform::Value value) {
+        state.info.set(key, std::move(value));
+    }
+
+    // Steps 6 to 11, as the launch runs them.
+    void runClassPathAndOptionSteps() {
+        command::startClassPath(state, fake);
+        command::readOptions(state, fake);
+        command::readArgumentsAndMainClass(state, fake);
+        if (state.jnlpMode)
+            command::applyJnlpMode(state, fake);
+        else
+            command::checkMainClass(state, fake);
+        command::logMainClass(state, fake);
+        command::assembleClassPath(state, fake);
+    }
+
+    // Steps 6 to 14.
+    void runAllSteps() {
+        runClassPathAndOptionSteps();
+        command::addLaunchContextProperties(state, fake);
+        command::filterProgramArguments(state, fake);
+        command::expandEnvironment(state, fake);
+    }
+};
+
+// The launch error a call raises, or absent when it returns.
+template <class Call> std::optional<launcher::LaunchError> errorOf(Call &&call) {
+    try {
+        call();
+    } catch (const launcher::LaunchError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+inline platform::Array texts(std::initializer_list<const char *> items) {
+    platform::Array array;
+    for (const char *item : items)
+        array.emplace_back(item);
+    return array;
+}
+
+inline platform::Dictionary
+textDictionary(std::initializer_list<std::pair<const char *, const char *>> items) {
+    platform::Dictionary dictionary;
+    for (const auto &[key, value] : items)
+        dictionary.set(key, platform::Value(value));
+    return dictionary;
+}
+
+} // namespace command_testing

@@ -1,0 +1,175 @@
+// Options, default options with the user's overrides, arguments, the main class and
+// its check.
+#include "command_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using command_testing::CommandFixture;
+using command_testing::errorOf;
+using command_testing::textDictionary;
+using command_testing::texts;
+using platform::Dictionary;
+using platform::Value;
+
+namespace {
+
+struct Options : CommandFixture, ::testing::Test {};
+
+std::vector<std::string> sorted(std::vector<std::string> list) {
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+Dictionary overrides(Value inner) {
+    Dictionary outer;
+    outer.set("JVMOptions/", std::move(inner));
+    return outer;
+}
+
+} // namespace
+
+TEST_F(Options, ListsAreCopiedInOrderAndAbsentKeysGiveEmptyLists) {
+    command::readOptions(state, fake);
+    command::readArgumentsAndMainClass(state, fake);
+    EXPECT_TRUE(state.options.empty());
+    EXPECT_TRUE(state.defaultOptions.empty());
+    EXPECT_TRUE(state.arguments.empty());
+    EXPECT_FALSE(state.mainClassName);
+    EXPECT_FALSE(state.jarLauncher);
+
+    set("JVMOptions", texts({"-Xmx1g", "-Dapp=$APP_ROOT", "-Xmx1g"}));
+    set("JVMArguments", texts({"second", "first", "$APP_ROOT"}));
+    set("JVMJARLauncher", "app.jar");
+    set("JVMMainClassName", "com.example.Main");
+    command::readOptions(state, fake);
+    command::readArgumentsAndMainClass(state, fake);
+    // Kept as read: the placeholders are replaced only in the argument vector.
+    EXPECT_EQ(state.options, (std::vector<std::string>{"-Xmx1g", "-Dapp=$APP_ROOT", "-Xmx1g"}));
+    EXPECT_EQ(state.arguments, (std::vector<std::string>{"second", "first", "$APP_ROOT"}));
+    EXPECT_EQ(state.jarLauncher, "app.jar");
+    EXPECT_EQ(state.mainClassName, "com.example.Main");
+}
+
+TEST_F(Options, UserOverridesReplaceAndAddDefaultOptions) {
+    const Dictionary bundleDefaults = textDictionary({{"a", "-Da=bundle"}, {"b", "-Xmx256m"}});
+    struct Case {
+        const char *name;
+        std::optional<std::string> identifier;
+        std::map<std::string, Dictionary> stored;
+        std::vector<std::string> expected; // in any order
+        int reads;
+    };
+    const Case cases[] = {
+        {"replace b",
+         "com.example.viewer",
+         {{"/com/example/viewer/", overrides(textDictionary({{"b", "-Xmx2g"}}))}},
+         {"-Da=bundle", "-Xmx2g"},
+         1},
+        {"add c",
+         "com.example.viewer",
+         {{"/com/example/viewer/", overrides(textDictionary({{"c", "-Dc=user"}}))}},
+         {"-Da=bundle", "-Xmx256m", "-Dc=user"},
+         1},
+        {"outer key without JVMOptions/",
+         "com.example.viewer",
+         {{"/com/example/viewer/", textDictionary({{"b", "-Xmx2g"}})}},
+         {"-Da=bundle", "-Xmx256m"},
+         1},
+        {"JVMOptions/ not a dictionary",
+         "com.example.viewer",
+         {{"/com/example/viewer/", overrides(Value("-Xmx2g"))}},
+         {"-Da=bundle", "-Xmx256m"},
+         1},
+        {"entries that are not texts are passed over",
+         "com.example.viewer",
+         {{"/com/example/viewer/",
+           [] {
+               Dictionary inner = textDictionary({{"c", "-Dc=user"}});
+               inner.set("b", Value(512));
+               inner.set("d", Value(texts({"-Dd"})));
+               return overrides(Value(inner));
+           }()}},
+         {"-Da=bundle", "-Xmx256m", "-Dc=user"},
+         1},
+        {"overrides under the dotted form of the key are not the user's",
+         "com.example.viewer",
+         {{"com.example.viewer", overrides(textDictionary({{"b", "-Xmx2g"}}))}},
+         {"-Da=bundle", "-Xmx256m"},
+         1},
+        {"no bundle identifier",
+         std::nullopt,
+         {{"//", overrides(textDictionary({{"b", "-Xmx2g"}}))}},
+         {"-Da=bundle", "-Xmx256m"},
+         0},
+    };
+    for (const auto &c : cases) {
+        CommandFixture f;
+        f.set("JVMDefaultOptions", bundleDefaults);
+        f.fake.identifier = c.identifier;
+        f.fake.userDefaults = c.stored;
+        command::readOptions(f.state, f.fake);
+        EXPECT_EQ(sorted(f.state.defaultOptions), sorted(c.expected)) << c.name;
+        EXPECT_EQ(f.fake.userDefaultsReads, c.reads) << c.name;
+    }
+}
+
+TEST_F(Options, WithoutBundleDefaultOptionsTheUsersDefaultsAreNotRead) {
+    fake.identifier = "com.example.viewer";
+    fake.userDefaults["/com/example/viewer/"] = overrides(textDictionary({{"c", "-Dc=user"}}));
+    command::readOptions(state, fake);
+    EXPECT_TRUE(state.defaultOptions.empty());
+    EXPECT_EQ(fake.userDefaultsReads, 0);
+}
+
+TEST_F(Options, AMainClassOrAJarLauncherIsRequired) {
+    fake.strings["MainClassNameRequired"] = "Name a main class.";
+    struct Case {
+        std::optional<const char *> mainClass;
+        std::optional<const char *> jarLauncher;
+        bool passes;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, false},
+        {"com.example.Main", std::nullopt, true},
+        {std::nullopt, "app.jar", true},
+        {"", std::nullopt, true}, // present, though empty
+    };
+    for (const auto &c : cases) {
+        CommandFixture f;
+        f.fake.strings = fake.strings;
+        if (c.mainClass)
+            f.set("JVMMainClassName", *c.mainClass);
+        if (c.jarLauncher)
+            f.set("JVMJARLauncher", *c.jarLauncher);
+        command::readArgumentsAndMainClass(f.state, f.fake);
+        auto error = errorOf([&] { command::checkMainClass(f.state, f.fake); });
+        EXPECT_EQ(!error, c.passes) << c.mainClass.value_or("(none)");
+        if (error) {
+            EXPECT_EQ(error->name(), "JavaLaunchError");
+            EXPECT_EQ(error->reason(), "Name a main class.");
+        }
+    }
+}
+
+TEST_F(Options, TheMainClassIsCheckedBeforeTheJavaFolderIsListed) {
+    // Neither key and no Contents/Java: the main class failure comes first.
+    auto error = errorOf([&] { runClassPathAndOptionSteps(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason(), "MainClassNameRequired");
+}
+
+TEST_F(Options, TheMainClassLineIsWrittenOnlyWhenDebugging) {
+    command::logMainClass(state, fake);
+    EXPECT_TRUE(fake.logLines.empty());
+
+    state.isDebugging = true;
+    command::logMainClass(state, fake);
+    state.mainClassName = "com.example.Main";
+    command::logMainClass(state, fake);
+    EXPECT_EQ(fake.logLines,
+              (std::vector<std::string>{
+                  "int launch(char *, int, char **) Main Class Name: '(null)'",
+                  "int launch(char *, int, char **) Main Class Name: 'com.example.Main'"}));
+}

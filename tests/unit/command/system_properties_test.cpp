@@ -1,0 +1,160 @@
+// The launch-context system properties: standard folders, the user's home, the
+// sandbox flag and the modifier keys.
+#include "command_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+using command_testing::CommandFixture;
+
+namespace {
+
+constexpr const char *kLibraryPathEntry = "-Djava.library.path=/B/Contents/MacOS";
+
+struct SystemProperties : CommandFixture, ::testing::Test {
+    std::string userLibrary;
+
+    SystemProperties() {
+        userLibrary = dir.mkdir("home/Library").string();
+        dir.mkdir("home/Library/Containers");
+        // Every row answers with its own path: folder and domain numbers in the text.
+        const std::pair<std::uint64_t, std::uint64_t> rows[] = {
+            {9, 1},  {14, 1}, {13, 1}, {1, 1}, {11, 1}, {12, 1}, {15, 1}, {17, 1},
+            {18, 1}, {19, 1}, {21, 1}, {5, 2}, {14, 2}, {13, 2}, {1, 2},  {7, 2}};
+        for (const auto &[folder, domain] : rows)
+            fake.folders[{folder, domain}] = {"/f" + std::to_string(folder) + "d" +
+                                              std::to_string(domain)};
+        fake.folders[{5, 1}] = {userLibrary};
+        fake.databaseHome = "/home/jane doe";
+        fake.modifiers = 0;
+        state.systemArguments = {kLibraryPathEntry};
+    }
+
+    std::vector<std::string> added() {
+        command::addLaunchContextProperties(state, fake);
+        EXPECT_EQ(state.systemArguments.at(0), kLibraryPathEntry);
+        return {state.systemArguments.begin() + 1, state.systemArguments.end()};
+    }
+};
+
+} // namespace
+
+TEST_F(SystemProperties, EveryLookupAnsweringGivesTheEntriesInTheirOrder) {
+    const std::vector<std::string> expected = {
+        "-DLibraryDirectory=" + userLibrary,
+        "-DDocumentsDirectory=/f9d1",
+        "-DApplicationSupportDirectory=/f14d1",
+        "-DCachesDirectory=/f13d1",
+        "-DApplicationDirectory=/f1d1",
+        "-DAutosavedInformationDirectory=/f11d1",
+        "-DDesktopDirectory=/f12d1",
+        "-DDownloadsDirectory=/f15d1",
+        "-DMoviesDirectory=/f17d1",
+        "-DMusicDirectory=/f18d1",
+        "-DPicturesDirectory=/f19d1",
+        "-DSharedPublicDirectory=/f21d1",
+        "-DSystemLibraryDirectory=/f5d2",
+        "-DSystemApplicationSupportDirectory=/f14d2",
+        "-DSystemCachesDirectory=/f13d2",
+        "-DSystemApplicationDirectory=/f1d2",
+        "-DSystemUserDirectory=/f7d2",
+        "-DUserHome=/home/jane doe", // one entry, unquoted
+        "-DSandboxEnabled=true",
+        "-DLaunchModifierFlags=0",
+        "-DLaunchModifierFlagCapsLock=false",
+        "-DLaunchModifierFlagShift=false",
+        "-DLaunchModifierFlagControl=false",
+        "-DLaunchModifierFlagOption=false",
+        "-DLaunchModifierFlagCommand=false",
+        "-DLaunchModifierFlagNumericPad=false",
+        "-DLaunchModifierFlagHelp=false",
+        "-DLaunchModifierFlagFunction=false",
+    };
+    EXPECT_EQ(added(), expected);
+    EXPECT_TRUE(fake.logLines.empty());
+}
+
+TEST_F(SystemProperties, ModifierFlagsAreMaskedToTheDeviceIndependentBits) {
+    const char *names[] = {"CapsLock", "Shift",      "Control", "Option",
+                           "Command",  "NumericPad", "Help",    "Function"};
+    struct Case {
+        std::uint64_t raw;
+        const char *flagsEntry;
+        std::vector<std::string> held;
+    };
+    const Case cases[] = {
+        {0x20000 | 0x80000, "-DLaunchModifierFlags=655360", {"Shift", "Option"}},
+        {0x20102, "-DLaunchModifierFlags=131072", {"Shift"}},
+        {0x10000, "-DLaunchModifierFlags=65536", {"CapsLock"}},
+        {0xFF0000,
+         "-DLaunchModifierFlags=16711680",
+         {"CapsLock", "Shift", "Control", "Option", "Command", "NumericPad", "Help", "Function"}},
+        // Bits 24 to 31 count in the flags but have no property; bit 32 and up are dropped.
+        {0x1000000 | 0x100000000 | 0xFFFF, "-DLaunchModifierFlags=16777216", {}},
+    };
+    for (const auto &c : cases) {
+        CommandFixture f;
+        f.fake.modifiers = c.raw;
+        command::addLaunchContextProperties(f.state, f.fake);
+        std::vector<std::string> expected = {c.flagsEntry};
+        for (const char *name : names) {
+            bool held = std::find(c.held.begin(), c.held.end(), name) != c.held.end();
+            expected.push_back(std::string("-DLaunchModifierFlag") + name + "=" +
+                               (held ? "true" : "false"));
+        }
+        const auto &list = f.state.systemArguments;
+        ASSERT_GE(list.size(), 9u);
+        EXPECT_EQ(std::vector<std::string>(list.end() - 9, list.end()), expected) << c.raw;
+    }
+}
+
+TEST_F(SystemProperties, LookupsThatDoNotAnswerLeaveOutTheirEntries) {
+    fake.folders[{9, 1}] = {"/first documents", "/second documents"};
+    fake.folders.erase({14, 1});
+    fake.databaseHome.reset();
+    fake.modifiers.reset();
+    auto list = added();
+    ASSERT_EQ(list.size(), 17u);
+    EXPECT_EQ(list[1], "-DDocumentsDirectory=/first documents");
+    EXPECT_EQ(list[2], "-DCachesDirectory=/f13d1");
+    EXPECT_EQ(list[15], "-DSystemUserDirectory=/f7d2");
+    // No UserHome, and no modifier entries: the list ends with the sandbox flag.
+    EXPECT_EQ(list.back(), "-DSandboxEnabled=true");
+}
+
+TEST_F(SystemProperties, TheSandboxFlagNeedsAContainersFolderInTheUsersLibrary) {
+    struct Case {
+        const char *name;
+        std::function<void(CommandFixture &, const std::string &library)> arrange;
+        const char *entry;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [](CommandFixture &f, const std::string &) { f.dir.mkdir("Library/Containers"); },
+         "-DSandboxEnabled=true"},
+        {"a file named Containers",
+         [](CommandFixture &f, const std::string &) { f.dir.write("Library/Containers", ""); },
+         "-DSandboxEnabled=false"},
+        {"nothing there", [](CommandFixture &, const std::string &) {}, "-DSandboxEnabled=false"},
+        {"no Library answer",
+         [](CommandFixture &f, const std::string &) {
+             f.dir.mkdir("Library/Containers");
+             f.fake.folders.erase({5, 1});
+         },
+         "-DSandboxEnabled=false"},
+        {"Library given with a trailing slash",
+         [](CommandFixture &f, const std::string &library) {
+             f.dir.mkdir("Library/Containers");
+             f.fake.folders[{5, 1}] = {library + "/"};
+         },
+         "-DSandboxEnabled=true"},
+    };
+    for (const auto &c : cases) {
+        CommandFixture f;
+        const std::string library = f.dir.mkdir("Library").string();
+        f.fake.folders[{5, 1}] = {library};
+        f.fake.databaseHome.reset();
+        c.arrange(f, library);
+        command::addLaunchContextProperties(f.state, f.fake);
+        EXPECT_EQ(f.state.systemArguments.back(), c.entry) << c.name;
+    }
+}
