@@ -28,7 +28,10 @@ std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &
         else if (name == kReexecAppClassPathMark)
             appClassPath = value;
     }
-    if (!pid || !library || *pid != std::to_string(platform.processId()))
+    // A re-executed image starts with launchCount 0; a later run of main inside the same
+    // image (a runtime calling main again) has reached JLI_Launch already and launches
+    // anew.
+    if (launchCount != 0 || !pid || !library || *pid != std::to_string(platform.processId()))
         return std::nullopt;
     platform.unsetEnvironment(kReexecProcessMark);
     platform.unsetEnvironment(kReexecLibraryMark);

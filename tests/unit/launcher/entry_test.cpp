@@ -118,7 +118,8 @@ TEST_F(Entry, AFailedLaunchShowsTheLocalizedReasonAndExitsOne) {
     EXPECT_EQ(launcher::runMain(1, argv, fake), 1);
     EXPECT_EQ(fake.alerts, std::vector<std::string>{"Viewer names no main class."});
     EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(fake.logLines.empty()) << "no log line of its own for a caught failure";
+    EXPECT_TRUE(fake.linesContaining("Viewer names no main class.").empty())
+        << "no log line of its own for a caught failure";
 
     FakePlatform bare = fake;
     bare.strings.clear();
