@@ -1,11 +1,14 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter" // placeholder until implemented
 #include "platform/posix/posix_platform.hpp"
-
-#include <stdexcept>
+#include "platform/posix/whole_file.hpp"
+#include "platform/posix/xdg_folders.hpp"
 
 namespace platform::posix {
 
-std::vector<std::string> PosixPlatform::searchPathForDirectories(std::uint64_t folder, std::uint64_t domain) { throw std::logic_error("searchPathForDirectories: not yet"); }
-std::optional<std::string> PosixPlatform::userDatabaseHome() { throw std::logic_error("userDatabaseHome: not yet"); }
+std::vector<std::string> PosixPlatform::searchPathForDirectories(std::uint64_t folder,
+                                                                 std::uint64_t domain) {
+    const XdgSources sources{homeDirectory(), environment(),
+                             [](const std::string &path) { return readWholeFile(path); }};
+    return xdgStandardFolders(folder, domain, sources);
+}
 
 } // namespace platform::posix
