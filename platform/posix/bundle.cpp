@@ -1,17 +1,191 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter" // placeholder until implemented
+// The main bundle on Linux: found from the executable's path, its Info.plist read with
+// libplist, its localized strings from the language folders under Contents/Resources.
+#include "platform/posix/languages.hpp"
+#include "platform/posix/plist_reader.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/strings_file.hpp"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::posix {
 
-PosixPlatform::PosixPlatform() : PosixPlatform("/proc/self/exe") {}
-PosixPlatform::PosixPlatform(std::string executablePath) : executablePath_(std::move(executablePath)) {}
+namespace {
 
-std::string PosixPlatform::bundlePath() { throw std::logic_error("bundlePath: not yet"); }
-Dictionary PosixPlatform::infoDictionary() { throw std::logic_error("infoDictionary: not yet"); }
-std::string PosixPlatform::builtInPlugInsPath() { throw std::logic_error("builtInPlugInsPath: not yet"); }
-std::optional<std::string> PosixPlatform::bundleIdentifier() { throw std::logic_error("bundleIdentifier: not yet"); }
-std::string PosixPlatform::localizedString(const std::string &key) { throw std::logic_error("localizedString: not yet"); }
+std::string joinPath(const std::string &folder, const std::string &name) {
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+std::string absolutePath(const std::string &path) {
+    if (!path.empty() && path.front() == '/')
+        return path;
+    char *folder = ::getcwd(nullptr, 0);
+    if (!folder)
+        return path;
+    std::string result = joinPath(folder, path);
+    std::free(folder);
+    return result;
+}
+
+// The real path of a link such as /proc/self/exe; its target as read when the file is
+// gone (the kernel then appends " (deleted)"), or the link itself as a last resort.
+std::string resolvedExecutable(const std::string &link) {
+    if (char *real = ::realpath(link.c_str(), nullptr)) {
+        std::string result(real);
+        std::free(real);
+        return result;
+    }
+    char target[PATH_MAX];
+    ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof target)
+        return std::string(target, static_cast<std::size_t>(length));
+    return link;
+}
+
+// X for X/Contents/MacOS/executable, else the executable's folder.
+std::string bundleOfExecutable(const std::string &executable) {
+    std::size_t slash = executable.find_last_of('/');
+    std::string folder =
+        slash == 0 || slash == std::string::npos ? "/" : executable.substr(0, slash);
+    const std::string inBundle = "/Contents/MacOS";
+    if (folder.size() >= inBundle.size() &&
+        folder.compare(folder.size() - inBundle.size(), inBundle.size(), inBundle) == 0) {
+        std::string bundle = folder.substr(0, folder.size() - inBundle.size());
+        return bundle.empty() ? "/" : bundle;
+    }
+    return folder;
+}
+
+struct FileContents {
+    enum Status { Read, Missing, Unreadable } status;
+    std::string bytes;
+    std::string reason; // why it could not be read
+};
+
+FileContents readWholeFile(const std::string &path) {
+    // Non-blocking, so that a pipe in a file's place cannot stall the launch.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {FileContents::Missing, {}, {}};
+        return {FileContents::Unreadable, {}, std::strerror(error)};
+    }
+    FileContents contents{FileContents::Read, {}, {}};
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        contents = {FileContents::Unreadable, {}, std::strerror(errno)};
+    } else if (S_ISDIR(info.st_mode)) {
+        contents = {FileContents::Unreadable, {}, std::strerror(EISDIR)};
+    } else if (!S_ISREG(info.st_mode)) {
+        contents = {FileContents::Unreadable, {}, "Not a regular file"};
+    } else {
+        char buffer[65536];
+        for (;;) {
+            ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                contents = {FileContents::Unreadable, {}, std::strerror(errno)};
+                break;
+            }
+            if (count == 0)
+                break;
+            contents.bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    ::close(fd);
+    return contents;
+}
+
+Dictionary readInfoDictionary(const std::string &path) {
+    FileContents file = readWholeFile(path);
+    if (file.status == FileContents::Missing)
+        return Dictionary();
+    if (file.status == FileContents::Unreadable)
+        throw std::runtime_error("The Info.plist at " + path + " cannot be read: " + file.reason +
+                                 ".");
+    std::optional<Value> root = parsePropertyList(file.bytes);
+    if (!root)
+        throw std::runtime_error("The Info.plist at " + path + " is not a valid property list.");
+    if (const Dictionary *dictionary = root->asDictionary())
+        return *dictionary;
+    throw std::runtime_error("The Info.plist at " + path +
+                             " is not a valid property list: its top level is " + kindName(*root) +
+                             ", not a dictionary.");
+}
+
+} // namespace
+
+PosixPlatform::PosixPlatform() : PosixPlatform(resolvedExecutable("/proc/self/exe")) {}
+
+// Made absolute now: the launch changes the working folder later.
+PosixPlatform::PosixPlatform(std::string executablePath)
+    : executablePath_(absolutePath(executablePath)) {}
+
+std::string PosixPlatform::bundlePath() {
+    if (!bundlePath_)
+        bundlePath_ = bundleOfExecutable(executablePath_);
+    return *bundlePath_;
+}
+
+Dictionary PosixPlatform::infoDictionary() {
+    if (!info_)
+        info_ = readInfoDictionary(joinPath(bundlePath(), "Contents/Info.plist"));
+    return *info_;
+}
+
+std::string PosixPlatform::builtInPlugInsPath() {
+    return joinPath(bundlePath(), "Contents/PlugIns");
+}
+
+std::optional<std::string> PosixPlatform::bundleIdentifier() {
+    Dictionary info = infoDictionary();
+    if (const Value *identifier = info.find("CFBundleIdentifier"))
+        if (const std::string *text = identifier->asString())
+            return *text;
+    return std::nullopt;
+}
+
+std::string PosixPlatform::localizedString(const std::string &key) {
+    if (!stringsLoaded_) {
+        std::string resources = joinPath(bundlePath(), "Contents/Resources");
+        Dictionary info = infoDictionary();
+        std::optional<std::string> developmentRegion;
+        if (const Value *region = info.find("CFBundleDevelopmentRegion"))
+            if (const std::string *text = region->asString())
+                developmentRegion = *text;
+        std::vector<std::string> folders =
+            directoryContents(resources).value_or(std::vector<std::string>());
+        Dictionary strings;
+        for (const std::string &folder :
+             resourceSearchOrder(preferredLanguages(environment()), folders, developmentRegion)) {
+            std::string path = joinPath(folder.empty() ? resources : joinPath(resources, folder),
+                                        "Localizable.strings");
+            FileContents file = readWholeFile(path);
+            if (file.status == FileContents::Missing)
+                continue;
+            if (file.status == FileContents::Unreadable)
+                throw std::runtime_error("The strings file " + path +
+                                         " cannot be read: " + file.reason + ".");
+            strings = parseStringsFile(file.bytes, path);
+            break;
+        }
+        strings_ = std::move(strings);
+        stringsLoaded_ = true;
+    }
+    if (const Value *text = strings_.find(key))
+        if (const std::string *string = text->asString())
+            return *string;
+    return key;
+}
 
 } // namespace platform::posix

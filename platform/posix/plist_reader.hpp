@@ -1,0 +1,23 @@
+// Property lists from their bytes: XML or binary, read with libplist and converted to
+// the launcher's own value type in one pass.
+#pragma once
+
+#include "platform/value.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::posix {
+
+// The value a binary ("bplist00") or XML property list holds; absent when the bytes are
+// not one. An XML list may begin with a UTF-8 byte-order mark. Integers are signed 64-bit
+// (libplist hands back negative ones in two's complement), keyed-archive UIDs become
+// integers, and dictionaries keep the order of the file. Texts must be valid UTF-8.
+std::optional<Value> parsePropertyList(const std::string &bytes);
+
+// Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing
+// beyond U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
+} // namespace platform::posix

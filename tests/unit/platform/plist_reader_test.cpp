@@ -1,0 +1,183 @@
+// Property lists from bytes: every kind of value, both formats, and bytes that are not
+// a property list.
+#include "platform/posix/plist_reader.hpp"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <cstdlib>
+
+using platform::Array;
+using platform::Data;
+using platform::Date;
+using platform::Dictionary;
+using platform::Value;
+using platform::posix::isValidUtf8;
+using platform::posix::parsePropertyList;
+
+namespace {
+
+const std::string xmlHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<plist version=\"1.0\">\n";
+
+std::string xmlPlist(const std::string &body) {
+    return xmlHeader + body + "\n</plist>\n";
+}
+
+std::string toBinary(plist_t root) {
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    std::string result(bytes, length);
+    std::free(bytes);
+    plist_free(root);
+    return result;
+}
+
+const std::string everyKind = xmlPlist(R"(<dict>
+  <key>Text</key><string>caf&#xE9; &amp; más</string>
+  <key>Yes</key><true/>
+  <key>No</key><false/>
+  <key>Count</key><integer>42</integer>
+  <key>Negative</key><integer>-7</integer>
+  <key>Ratio</key><real>0.25</real>
+  <key>When</key><date>2001-01-02T00:00:00Z</date>
+  <key>Bytes</key><data>AAEC/w==</data>
+  <key>List</key><array><string>a</string><integer>1</integer><array/></array>
+  <key>Nested</key><dict><key>z</key><string>last</string><key>a</key><string>first</string></dict>
+</dict>)");
+
+template <typename T> const T &as(const Dictionary &dictionary, const std::string &key) {
+    const Value *value = dictionary.find(key);
+    EXPECT_NE(value, nullptr) << key;
+    static const T none{};
+    if (!value)
+        return none;
+    const T *typed = std::get_if<T>(&value->v);
+    EXPECT_NE(typed, nullptr) << key << " is " << platform::kindName(*value);
+    return typed ? *typed : none;
+}
+
+void expectEveryKind(const Value &root) {
+    const Dictionary *dictionary = root.asDictionary();
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_EQ(as<std::string>(*dictionary, "Text"), "caf\u00E9 & m\u00E1s");
+    EXPECT_TRUE(as<bool>(*dictionary, "Yes"));
+    EXPECT_FALSE(as<bool>(*dictionary, "No"));
+    EXPECT_EQ(as<std::int64_t>(*dictionary, "Count"), 42);
+    EXPECT_EQ(as<std::int64_t>(*dictionary, "Negative"), -7);
+    EXPECT_DOUBLE_EQ(as<double>(*dictionary, "Ratio"), 0.25);
+    EXPECT_DOUBLE_EQ(as<Date>(*dictionary, "When").secondsSince2001, 86400.0);
+    EXPECT_EQ(as<Data>(*dictionary, "Bytes").bytes, (std::vector<std::uint8_t>{0, 1, 2, 255}));
+    const Array &list = as<Array>(*dictionary, "List");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(*list[0].asString(), "a");
+    EXPECT_EQ(std::get<std::int64_t>(list[1].v), 1);
+    EXPECT_TRUE(list[2].asArray() && list[2].asArray()->empty());
+    const Dictionary &nested = as<Dictionary>(*dictionary, "Nested");
+    ASSERT_EQ(nested.size(), 2u);
+    EXPECT_EQ(nested.entries()[0].first, "z"); // the file's order, not sorted
+    EXPECT_EQ(nested.entries()[1].first, "a");
+
+    std::vector<std::string> keys;
+    for (const auto &entry : dictionary->entries())
+        keys.push_back(entry.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Text", "Yes", "No", "Count", "Negative", "Ratio",
+                                              "When", "Bytes", "List", "Nested"}));
+}
+
+} // namespace
+
+TEST(PropertyListReader, XmlHoldsEveryKindInTheFileOrder) {
+    std::optional<Value> root = parsePropertyList(everyKind);
+    ASSERT_TRUE(root);
+    expectEveryKind(*root);
+}
+
+TEST(PropertyListReader, BinaryReadsTheSameAsXml) {
+    plist_t tree = nullptr;
+    plist_from_xml(everyKind.data(), static_cast<uint32_t>(everyKind.size()), &tree);
+    ASSERT_NE(tree, nullptr);
+    std::string binary = toBinary(tree);
+    ASSERT_EQ(binary.compare(0, 8, "bplist00"), 0);
+    std::optional<Value> root = parsePropertyList(binary);
+    ASSERT_TRUE(root);
+    expectEveryKind(*root);
+}
+
+TEST(PropertyListReader, KeyedArchiveUidsBecomeIntegers) {
+    plist_t tree = plist_new_array();
+    plist_array_append_item(tree, plist_new_uid(17));
+    std::optional<Value> root = parsePropertyList(toBinary(tree));
+    ASSERT_TRUE(root && root->asArray());
+    EXPECT_EQ(std::get<std::int64_t>(root->asArray()->at(0).v), 17);
+}
+
+TEST(PropertyListReader, RootsNeedNotBeDictionaries) {
+    std::optional<Value> root = parsePropertyList(xmlPlist("<array><string>x</string></array>"));
+    ASSERT_TRUE(root && root->asArray());
+    root = parsePropertyList(xmlPlist("<string>just text</string>"));
+    ASSERT_TRUE(root && root->asString());
+    EXPECT_EQ(*root->asString(), "just text");
+}
+
+TEST(PropertyListReader, AcceptsAUtf8ByteOrderMarkBeforeXml) {
+    std::optional<Value> root =
+        parsePropertyList("\xEF\xBB\xBF" + xmlPlist("<dict><key>K</key><string>v</string></dict>"));
+    ASSERT_TRUE(root && root->asDictionary());
+    EXPECT_EQ(*root->asDictionary()->find("K")->asString(), "v");
+}
+
+TEST(PropertyListReader, BytesThatAreNoPropertyListGiveNothing) {
+    std::string binary = toBinary(plist_new_string("a text long enough to cut"));
+    const std::pair<const char *, std::string> cases[] = {
+        {"empty", ""},
+        {"old-style text", "\"key\" = \"value\";"},
+        {"plain words", "hello world, this is not a property list"},
+        {"unclosed XML", xmlHeader + "<dict><key>a</key><string>x"},
+        {"mismatched tags", xmlPlist("<dict><key>a</key><string>x</integer></dict>")},
+        {"invalid UTF-8 in a text", xmlPlist("<string>\xC3\x28</string>")},
+        {"invalid UTF-8 in a key", xmlPlist("<dict><key>\xFF</key><true/></dict>")},
+        {"a surrogate as an entity", xmlPlist("<string>&#xD800;</string>")},
+        {"cut binary", binary.substr(0, binary.size() - 12)},
+        {"binary magic only", "bplist00"},
+        {"binary magic and junk", "bplist00" + std::string(40, '\x7F')},
+    };
+    for (const auto &[name, bytes] : cases)
+        EXPECT_FALSE(parsePropertyList(bytes)) << name;
+}
+
+TEST(PropertyListReader, RefusesNestingTooDeepToBeReal) {
+    std::string deep;
+    for (int level = 0; level < 600; ++level)
+        deep += "<array>";
+    for (int level = 0; level < 600; ++level)
+        deep += "</array>";
+    EXPECT_FALSE(parsePropertyList(xmlPlist(deep)));
+
+    std::string fine;
+    for (int level = 0; level < 100; ++level)
+        fine += "<array>";
+    for (int level = 0; level < 100; ++level)
+        fine += "</array>";
+    EXPECT_TRUE(parsePropertyList(xmlPlist(fine)));
+}
+
+TEST(Utf8Validation, AcceptsWellFormedTextOnly) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"plain ASCII", true},
+        {"\u00E9\u20AC\U0001F600", true},
+        {"\xF4\x8F\xBF\xBF", true},    // U+10FFFF
+        {"\xC3", false},               // cut short
+        {"\xC0\xAF", false},           // overlong "/"
+        {"\xE0\x80\xAF", false},       // overlong, three bytes
+        {"\xED\xA0\x80", false},       // a surrogate
+        {"\xF4\x90\x80\x80", false},   // beyond U+10FFFF
+        {"\x80", false},               // a continuation byte alone
+        {"a\xE2\x82", false},          // cut in the middle of a sequence
+        {std::string("\0x", 2), true}, // a zero byte is a character
+    };
+    for (const auto &[text, valid] : cases)
+        EXPECT_EQ(isValidUtf8(text), valid) << testing::PrintToString(text);
+}
