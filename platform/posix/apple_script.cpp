@@ -1,10 +1,29 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter" // placeholder until implemented
+#include "platform/posix/apple_script_parser.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/task_runner.hpp"
 
-#include <stdexcept>
+#include <exception>
 
 namespace platform::posix {
 
-bool PosixPlatform::runAppleScript(const std::string &source) { throw std::logic_error("runAppleScript: not yet"); }
+// Runs the privileged `do shell script` form through pkexec, which asks for an
+// administrator's consent and then runs the command as root. pkexec exits 126 when the
+// user dismisses its dialog and 127 when the user is not authorised; only the
+// command's own success counts as a result.
+bool PosixPlatform::runAppleScript(const std::string &source) {
+    std::optional<std::string> command = privilegedShellCommand(source);
+    if (!command)
+        return false;
+    std::optional<std::string> pkexec = findExecutableOnPath("pkexec");
+    if (!pkexec)
+        return false;
+    try {
+        ProcessResult result = runProcess(*pkexec, {"/bin/sh", "-c", *command});
+        return result.exitStatus == 0;
+    } catch (const std::exception &) {
+        // A script that cannot be run is a failed script, like any other failure.
+        return false;
+    }
+}
 
 } // namespace platform::posix

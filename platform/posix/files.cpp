@@ -1,17 +1,208 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter" // placeholder until implemented
+#include "platform/posix/file_descriptor.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/standardize_path.hpp"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::posix {
 
-FileKind PosixPlatform::fileKind(const std::string &path) { throw std::logic_error("fileKind: not yet"); }
-std::optional<std::vector<std::string>> PosixPlatform::directoryContents(const std::string &path) { throw std::logic_error("directoryContents: not yet"); }
-bool PosixPlatform::removeFile(const std::string &path) { throw std::logic_error("removeFile: not yet"); }
-std::optional<std::string> PosixPlatform::copyFile(const std::string &from, const std::string &to) { throw std::logic_error("copyFile: not yet"); }
-std::optional<std::string> PosixPlatform::createUniqueFile(const std::string &pathTemplate, int suffixLength) { throw std::logic_error("createUniqueFile: not yet"); }
-std::string PosixPlatform::temporaryDirectory() { throw std::logic_error("temporaryDirectory: not yet"); }
-std::string PosixPlatform::homeDirectory() { throw std::logic_error("homeDirectory: not yet"); }
-std::string PosixPlatform::standardizePath(const std::string &path) { throw std::logic_error("standardizePath: not yet"); }
+namespace {
+
+std::string quoted(const std::string &path) {
+    return "\u201C" + path + "\u201D";
+}
+
+// Descriptions in the shape Foundation gives its file errors, naming the file.
+std::string sourceError(const std::string &from, int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "The file " + quoted(from) +
+               " couldn\u2019t be opened because there is no such file.";
+    case EACCES:
+    case EPERM:
+        return "The file " + quoted(from) +
+               " couldn\u2019t be opened because you don\u2019t have permission to view it.";
+    default:
+        return "The file " + quoted(from) + " couldn\u2019t be opened: " + std::strerror(error) +
+               ".";
+    }
+}
+
+std::string destinationError(const std::string &from, const std::string &to, int error) {
+    std::string copy = quoted(from) + " couldn\u2019t be copied to " + quoted(to);
+    switch (error) {
+    case EEXIST:
+    case ELOOP: // a symbolic link is there, and links are never followed
+        return copy + " because an item with the same name already exists.";
+    case EACCES:
+    case EPERM:
+        return copy + " because you don\u2019t have permission to write there.";
+    default:
+        return copy + ": " + std::strerror(error) + ".";
+    }
+}
+
+// Writes all of `count` bytes, across partial writes and interruptions.
+bool writeAll(int fd, const char *data, std::size_t count) {
+    while (count > 0) {
+        ssize_t written = ::write(fd, data, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Copies everything from one descriptor to the other; 0 or the error.
+int copyBytes(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (count == 0)
+            return 0;
+        if (!writeAll(to, buffer, static_cast<std::size_t>(count)))
+            return errno;
+    }
+}
+
+std::optional<std::string> homeOfUser(const std::string &name) {
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::size_t size = suggested > 0 ? static_cast<std::size_t>(suggested) : 16384;
+    for (;;) {
+        std::string buffer(size, '\0');
+        passwd entry;
+        passwd *found = nullptr;
+        int error = ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && size < (1u << 20)) {
+            size *= 2;
+            continue;
+        }
+        if (error != 0 || !found || !found->pw_dir)
+            return std::nullopt;
+        return std::string(found->pw_dir);
+    }
+}
+
+} // namespace
+
+FileKind PosixPlatform::fileKind(const std::string &path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return FileKind::Missing;
+    return S_ISDIR(info.st_mode) ? FileKind::Directory : FileKind::File;
+}
+
+std::optional<std::vector<std::string>> PosixPlatform::directoryContents(const std::string &path) {
+    DIR *folder = ::opendir(path.c_str());
+    if (!folder)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        dirent *entry = ::readdir(folder);
+        if (!entry)
+            break;
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(std::move(name));
+    }
+    int error = errno;
+    ::closedir(folder);
+    if (error != 0)
+        return std::nullopt;
+    return names;
+}
+
+bool PosixPlatform::removeFile(const std::string &path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::optional<std::string> PosixPlatform::copyFile(const std::string &from, const std::string &to) {
+    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.valid())
+        return sourceError(from, errno);
+    struct stat info;
+    if (::fstat(source.get(), &info) != 0)
+        return sourceError(from, errno);
+    if (S_ISDIR(info.st_mode))
+        return "The file " + quoted(from) + " couldn\u2019t be copied because it is a folder.";
+
+    // The destination is always a new file of this user's own: nothing already at the
+    // path (a file, or a link planted in a shared temporary folder) is followed or
+    // overwritten.
+    FileDescriptor destination(
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!destination.valid())
+        return destinationError(from, to, errno);
+
+    int error = copyBytes(source.get(), destination.get());
+    // A failed close can be the first sign of a failed write (a full disk, say).
+    if (::close(destination.release()) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error == 0)
+        return std::nullopt;
+    // A partial copy is of no use to anyone: the file made here is removed again.
+    ::unlink(to.c_str());
+    return destinationError(from, to, error);
+}
+
+std::optional<std::string> PosixPlatform::createUniqueFile(const std::string &pathTemplate,
+                                                           int suffixLength) {
+    if (suffixLength < 0 || pathTemplate.size() < static_cast<std::size_t>(suffixLength) + 6)
+        return std::nullopt;
+    std::string buffer = pathTemplate;
+    int fd = ::mkostemps(buffer.data(), suffixLength, O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    return buffer;
+}
+
+std::string PosixPlatform::temporaryDirectory() {
+    const char *folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+std::string PosixPlatform::homeDirectory() {
+    const char *home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    if (auto recorded = userDatabaseHome())
+        return *recorded;
+    throw std::runtime_error("The home folder of user " + std::to_string(::getuid()) +
+                             " cannot be found: HOME is not set and the user database has no "
+                             "entry for the user.");
+}
+
+std::string PosixPlatform::standardizePath(const std::string &path) {
+    return platform::posix::standardizePath(path, [this](std::string_view user) {
+        if (!user.empty())
+            return homeOfUser(std::string(user));
+        try {
+            return std::optional<std::string>(homeDirectory());
+        } catch (const std::runtime_error &) {
+            // Without a home folder the tilde stays as it is; the path is only shown.
+            return std::optional<std::string>();
+        }
+    });
+}
 
 } // namespace platform::posix
