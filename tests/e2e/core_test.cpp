@@ -1,0 +1,162 @@
+// The launcher's own steps, run for real: failure reporting, the debug flag, the
+// working directory and the reading of Info.plist.
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Dictionary;
+using platform::Value;
+
+const std::string kLaunchTag = "int launch(char *, int, char **)";
+
+// A bundle on the recording runtime "jre", ready to launch once its Info.plist is
+// written.
+struct RecordingBundle : Bundle {
+    RecordingBundle() { installRecordingRuntime("jre"); }
+};
+
+TEST(Core, ABundleWithoutMainClassShowsItsLocalizedReason) {
+    std::string utf16 = "\xFF\xFE"; // UTF-16LE with its byte order mark
+    for (char c : std::string("\"MainClassNameRequired\" = \"Name a main class, please.\";"))
+        utf16 += std::string{c, '\0'};
+    struct Case {
+        const char *what;
+        std::optional<std::string> strings;
+        std::string reason;
+    } cases[] = {
+        {"UTF-8 strings",
+         "/* failures */\n\"MainClassNameRequired\" = \"Die Hauptklasse fehlt.\";\n",
+         "Die Hauptklasse fehlt."},
+        {"UTF-16 strings", utf16, "Name a main class, please."},
+        {"strings without the key", "\"JRELoadError\" = \"No Java.\";\n", "MainClassNameRequired"},
+        {"no strings at all", std::nullopt, "MainClassNameRequired"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingBundle bundle;
+        bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"CFBundleName", "Viewer"}}));
+        if (c.strings)
+            bundle.writeStrings("en", *c.strings);
+        RunResult result = bundle.run();
+        EXPECT_EQ(result.exitStatus, 1) << result.describe();
+        EXPECT_EQ(result.alert(), c.reason) << result.describe();
+        EXPECT_TRUE(result.calls.empty()) << "the JVM must not be started";
+    }
+}
+
+TEST(Core, JVMDebugSwitchesTheOpeningLineAndTheDebugLines) {
+    const std::string opening = kLaunchTag + " \n\n\n\nLoading Application 'Viewer'";
+    struct Case {
+        const char *what;
+        std::optional<Value> debug;
+        bool on;
+    } cases[] = {
+        {"text YES", Value("YES"), true}, {"number 1", Value(1), true},
+        {"<true/>", Value(true), true},   {"text no", Value("no"), false},
+        {"number 0", Value(0), false},    {"<false/>", Value(false), false},
+        {"absent", std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingBundle bundle;
+        Dictionary info = plist(
+            {{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}, {"CFBundleName", "Viewer"}});
+        if (c.debug)
+            info.set("JVMDebug", *c.debug);
+        bundle.writeInfoPlist(info, PlistFormat::Binary);
+        RunResult result = bundle.run();
+        ASSERT_EQ(result.exitStatus, 0) << result.describe();
+        EXPECT_EQ(result.countLogged(opening), c.on ? 1u : 0u) << result.describe();
+        EXPECT_EQ(result.logged(kLaunchTag + " Command line passed to application:"), c.on);
+        // Written whatever the flag says.
+        EXPECT_TRUE(result.logged(kLaunchTag + " Launchpath: " + bundle.str() +
+                                  "/Contents/PlugIns/jre/Contents/Home/lib/jli/libjli.dylib"))
+            << result.describe();
+    }
+}
+
+TEST(Core, TheOpeningLineShowsNullWithoutBundleName) {
+    RecordingBundle bundle;
+    bundle.writeInfoPlist(
+        plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}, {"JVMDebug", "YES"}}));
+    RunResult result = bundle.run();
+    EXPECT_TRUE(result.logged(kLaunchTag + " \n\n\n\nLoading Application '(null)'"))
+        << result.describe();
+}
+
+TEST(Core, TheWorkingDirectoryBecomesTheProcesssDirectory) {
+    struct Case {
+        const char *what;
+        std::optional<std::string> workingDirectory;
+        // Expected directory, from the bundle and the child's home; the child starts in
+        // the bundle's parent folder.
+        std::function<fs::path(const Bundle &)> expected;
+    } cases[] = {
+        {"$APP_ROOT/Contents/Resources", "$APP_ROOT/Contents/Resources",
+         [](const Bundle &b) { return b.path() / "Contents/Resources"; }},
+        {"absent: the home folder", std::nullopt, [](const Bundle &b) { return b.home(); }},
+        {"a missing folder: unchanged", "$APP_ROOT/Contents/Nowhere",
+         [](const Bundle &b) { return b.temp().path(); }},
+        {"a tilde is not expanded", "~/", [](const Bundle &b) { return b.temp().path(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingBundle bundle;
+        bundle.writeStrings("en", "");
+        Dictionary info = plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}});
+        if (c.workingDirectory)
+            info.set("WorkingDirectory", *c.workingDirectory);
+        bundle.writeInfoPlist(info);
+        RunResult result = bundle.run();
+        ASSERT_EQ(result.calls.size(), 1u) << result.describe();
+        EXPECT_EQ(result.calls[0].cwd, fs::canonical(c.expected(bundle)).string());
+    }
+}
+
+TEST(Core, ABrokenInfoPlistStopsWithAReasonNamingTheFile) {
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"garbage bytes", std::string("\x01\x02 not a property list \xff\xfe", 27)},
+        {"a list as root", encodePlist(Value(texts({"JVMRuntime", "jre"})), PlistFormat::Xml)},
+        {"a binary list as root", encodePlist(Value(texts({"a"})), PlistFormat::Binary)},
+        {"truncated binary", "bplist00\xd1\x01\x02"},
+        {"unclosed XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>JVMRuntime"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingBundle bundle;
+        bundle.writeInfoPlistBytes(c.bytes);
+        RunResult result = bundle.run();
+        EXPECT_EQ(result.exitStatus, 1) << result.describe();
+        ASSERT_TRUE(result.alert()) << result.describe();
+        EXPECT_NE(result.alert()->find(bundle.str() + "/Contents/Info.plist"), std::string::npos)
+            << *result.alert();
+        EXPECT_TRUE(result.calls.empty());
+    }
+}
+
+TEST(Core, WithoutInfoPlistTheSystemSearchRunsAndFails) {
+    // No Info.plist means no JVMRuntime: the system search runs first, and this machine
+    // has neither the applet plug-in nor java_home, so the runtime load fails before
+    // the main class is ever asked for.
+    Bundle bundle;
+    RunResult result = bundle.run();
+    EXPECT_EQ(result.exitStatus, 1) << result.describe();
+    EXPECT_EQ(result.alert(), "JRELoadError") << result.describe();
+    EXPECT_TRUE(result.logged("NSString *findJavaDylib(NSString *, _Bool, _Bool, _Bool, _Bool) "
+                              "Searching for a JRE."))
+        << result.describe();
+    EXPECT_TRUE(result.logged(kLaunchTag + " Launchpath: (null)")) << result.describe();
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,589 @@
+#include "harness.hpp"
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <regex>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+// ---------------------------------------------------------------- build paths
+
+std::string BuildPaths::launcher() {
+    return BL_E2E_LAUNCHER;
+}
+std::string BuildPaths::recordingJli() {
+    return BL_E2E_RECORDING_JLI;
+}
+std::string BuildPaths::noJliEntry() {
+    return BL_E2E_NO_JLI_ENTRY;
+}
+
+std::optional<std::string> BuildPaths::javaClasses() {
+    std::string classes = BL_E2E_JAVA_CLASSES;
+    if (classes.empty())
+        return std::nullopt;
+    return classes;
+}
+
+std::optional<std::string> BuildPaths::jdkHome() {
+    std::string home = BL_E2E_JDK_HOME;
+    if (home.empty() || !fs::exists(fs::path(home) / "lib" / "libjli.so"))
+        return std::nullopt;
+    return home;
+}
+
+// ---------------------------------------------------------------- property lists
+
+namespace {
+
+plist_t toPlist(const platform::Value &value) {
+    struct Visitor {
+        plist_t operator()(const std::string &s) const { return plist_new_string(s.c_str()); }
+        plist_t operator()(bool b) const { return plist_new_bool(b ? 1 : 0); }
+        plist_t operator()(std::int64_t i) const {
+            return plist_new_uint(static_cast<std::uint64_t>(i));
+        }
+        plist_t operator()(double d) const { return plist_new_real(d); }
+        plist_t operator()(const platform::Date &d) const {
+            auto seconds = static_cast<std::int32_t>(d.secondsSince2001);
+            return plist_new_date(seconds, 0);
+        }
+        plist_t operator()(const platform::Data &d) const {
+            return plist_new_data(reinterpret_cast<const char *>(d.bytes.data()), d.bytes.size());
+        }
+        plist_t operator()(const platform::Array &a) const {
+            plist_t array = plist_new_array();
+            for (const auto &item : a)
+                plist_array_append_item(array, toPlist(item));
+            return array;
+        }
+        plist_t operator()(const platform::Dictionary &d) const {
+            plist_t dict = plist_new_dict();
+            for (const auto &[key, item] : d.entries())
+                plist_dict_set_item(dict, key.c_str(), toPlist(item));
+            return dict;
+        }
+    };
+    return std::visit(Visitor{}, value.v);
+}
+
+} // namespace
+
+std::string encodePlist(const platform::Value &root, PlistFormat format) {
+    plist_t node = toPlist(root);
+    char *bytes = nullptr;
+    std::uint32_t length = 0;
+    if (format == PlistFormat::Xml)
+        plist_to_xml(node, &bytes, &length);
+    else
+        plist_to_bin(node, &bytes, &length);
+    plist_free(node);
+    if (!bytes)
+        throw std::runtime_error("libplist could not encode the property list");
+    std::string out(bytes, length);
+    if (format == PlistFormat::Xml)
+        plist_to_xml_free(bytes);
+    else
+        plist_to_bin_free(bytes);
+    return out;
+}
+
+platform::Dictionary plist(std::initializer_list<std::pair<std::string, platform::Value>> entries) {
+    platform::Dictionary dict;
+    for (const auto &[key, value] : entries)
+        dict.set(key, value);
+    return dict;
+}
+
+platform::Array texts(std::initializer_list<std::string> entries) {
+    platform::Array array;
+    for (const auto &entry : entries)
+        array.emplace_back(entry);
+    return array;
+}
+
+const std::vector<std::string> &launchContextPropertyNames() {
+    static const std::vector<std::string> names = {
+        "LibraryDirectory",
+        "DocumentsDirectory",
+        "ApplicationSupportDirectory",
+        "CachesDirectory",
+        "ApplicationDirectory",
+        "AutosavedInformationDirectory",
+        "DesktopDirectory",
+        "DownloadsDirectory",
+        "MoviesDirectory",
+        "MusicDirectory",
+        "PicturesDirectory",
+        "SharedPublicDirectory",
+        "SystemLibraryDirectory",
+        "SystemApplicationSupportDirectory",
+        "SystemCachesDirectory",
+        "SystemApplicationDirectory",
+        "SystemUserDirectory",
+        "UserHome",
+        "SandboxEnabled",
+        "LaunchModifierFlags",
+        "LaunchModifierFlagCapsLock",
+        "LaunchModifierFlagShift",
+        "LaunchModifierFlagControl",
+        "LaunchModifierFlagOption",
+        "LaunchModifierFlagCommand",
+        "LaunchModifierFlagNumericPad",
+        "LaunchModifierFlagHelp",
+        "LaunchModifierFlagFunction",
+    };
+    return names;
+}
+
+// ---------------------------------------------------------------- runtimes
+
+namespace {
+
+fs::path libraryPathIn(const fs::path &home, JliLayout layout) {
+    switch (layout) {
+    case JliLayout::JreLibJli:
+        return home / "jre/lib/jli/libjli.dylib";
+    case JliLayout::LibJli:
+        return home / "lib/jli/libjli.dylib";
+    case JliLayout::Lib:
+        return home / "lib/libjli.dylib";
+    }
+    throw std::logic_error("unknown layout");
+}
+
+} // namespace
+
+void mirrorJdkHome(const std::string &jdkHome, const fs::path &home, JliLayout layout) {
+    if (layout == JliLayout::JreLibJli) {
+        // A Java 8 style JDK: the runtime proper is the jre folder inside the home.
+        mirrorJdkHome(jdkHome, home, JliLayout::LibJli);
+        fs::remove(home / "lib/jli/libjli.dylib");
+        fs::remove(home / "lib/jli");
+        mirrorJdkHome(jdkHome, home / "jre", JliLayout::LibJli);
+        return;
+    }
+    fs::create_directories(home / "lib");
+    for (const auto &entry : fs::directory_iterator(jdkHome)) {
+        if (entry.path().filename() != "lib")
+            fs::create_symlink(entry.path(), home / entry.path().filename());
+    }
+    for (const auto &entry : fs::directory_iterator(fs::path(jdkHome) / "lib"))
+        fs::create_symlink(entry.path(), home / "lib" / entry.path().filename());
+    fs::path library = libraryPathIn(home, layout);
+    if (layout == JliLayout::Lib)
+        fs::remove(library); // never present in a JDK, but keep the link ours
+    fs::create_directories(library.parent_path());
+    fs::create_symlink(fs::canonical(fs::path(jdkHome) / "lib/libjli.so"), library);
+}
+
+// ---------------------------------------------------------------- records
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    throw std::runtime_error(std::string("not a hex digit: ") + c);
+}
+
+std::string percentDecode(const std::string &text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string hexDecode(const std::string &text) {
+    if (text.size() % 2)
+        throw std::runtime_error("odd hex text: " + text);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 2)
+        out += static_cast<char>(hexDigit(text[i]) * 16 + hexDigit(text[i + 1]));
+    return out;
+}
+
+std::vector<std::string> splitLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+std::vector<std::string> JliCall::arguments() const {
+    std::vector<std::string> out;
+    for (const auto &entry : argv)
+        out.push_back(entry.value_or("(null)"));
+    return out;
+}
+
+std::vector<JliCall> parseRecording(const std::string &text) {
+    std::vector<JliCall> calls;
+    JliCall current;
+    bool open = false;
+    for (const std::string &line : splitLines(text)) {
+        std::size_t equals = line.find('=');
+        std::string name = line.substr(0, equals);
+        std::optional<std::string> value;
+        if (equals != std::string::npos)
+            value = percentDecode(line.substr(equals + 1));
+        auto number = [&] { return std::stoi(value.value()); };
+        if (name == "call") {
+            current = JliCall{};
+            open = true;
+        } else if (name == "end") {
+            if (open)
+                calls.push_back(current);
+            open = false;
+        } else if (name == "argc") {
+            current.argc = number();
+        } else if (name == "argv") {
+            current.argv.push_back(value);
+        } else if (name == "jargc") {
+            current.jargc = number();
+        } else if (name == "jargv") {
+            current.jargv.push_back(value);
+        } else if (name == "appclassc") {
+            current.appclassc = number();
+        } else if (name == "appclassv") {
+            current.appclassv.push_back(value);
+        } else if (name == "fullversion") {
+            current.fullversion = value;
+        } else if (name == "dotversion") {
+            current.dotversion = value;
+        } else if (name == "pname") {
+            current.pname = value;
+        } else if (name == "lname") {
+            current.lname = value;
+        } else if (name == "javaargs") {
+            current.javaargs = number();
+        } else if (name == "cpwildcard") {
+            current.cpwildcard = number();
+        } else if (name == "javaw") {
+            current.javaw = number();
+        } else if (name == "ergo") {
+            current.ergo = number();
+        } else if (name == "cwd") {
+            current.cwd = value;
+        } else if (name == "launchCount") {
+            current.launchCount = number();
+        } else if (name.rfind("env.", 0) == 0) {
+            current.environment[name.substr(4)] = value;
+        }
+    }
+    return calls;
+}
+
+JavaReport parseJavaReport(const std::string &text) {
+    JavaReport report;
+    for (const std::string &line : splitLines(text)) {
+        std::istringstream words(line);
+        std::string kind, first, second;
+        words >> kind >> first >> second;
+        if (kind == "arg") {
+            report.arguments.push_back(hexDecode(first));
+        } else if (kind == "cwd") {
+            report.cwd = hexDecode(first);
+        } else if (kind == "property" || kind == "env") {
+            std::optional<std::string> value;
+            if (!second.empty())
+                value = hexDecode(second);
+            (kind == "env" ? report.environment : report.properties)[first] = value;
+        }
+    }
+    return report;
+}
+
+// ---------------------------------------------------------------- results
+
+std::vector<std::string> RunResult::messages() const {
+    std::vector<std::string> out;
+    for (const auto &line : log)
+        out.push_back(line.message);
+    return out;
+}
+
+bool RunResult::logged(const std::string &message) const {
+    return countLogged(message) > 0;
+}
+
+std::size_t RunResult::countLogged(const std::string &message) const {
+    return static_cast<std::size_t>(std::count_if(
+        log.begin(), log.end(), [&](const LogLine &line) { return line.message == message; }));
+}
+
+std::optional<std::string> RunResult::alert() const {
+    const std::string prefix = "Critical alert: ";
+    for (const auto &line : log) {
+        if (line.message.rfind(prefix, 0) == 0)
+            return line.message.substr(prefix.size());
+    }
+    return std::nullopt;
+}
+
+std::string RunResult::describe() const {
+    std::ostringstream out;
+    out << "exit status " << exitStatus;
+    if (signal)
+        out << ", signal " << signal;
+    if (timedOut)
+        out << ", timed out";
+    out << "\n--- standard error:\n" << standardError;
+    out << "--- standard output:\n" << standardOutput.substr(0, 4000);
+    out << "--- " << calls.size() << " recorded JLI_Launch call(s)\n";
+    return out.str();
+}
+
+namespace {
+
+std::vector<LogLine> parseLog(const std::string &standardError) {
+    static const std::regex prefix(
+        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*?)\[(\d+):(\d+)\] ?(.*)$)");
+    std::vector<LogLine> log;
+    for (const std::string &line : splitLines(standardError)) {
+        std::smatch match;
+        if (std::regex_match(line, match, prefix)) {
+            log.push_back({match[1].str(), std::stol(match[2].str()), match[4].str()});
+        } else if (!log.empty()) {
+            // A message that holds line breaks goes on in the following lines.
+            log.back().message += "\n" + line;
+        }
+    }
+    return log;
+}
+
+// Starts the child, collects both outputs in full and waits for it.
+RunResult runProcess(const std::string &program, const std::vector<std::string> &argv,
+                     const std::vector<std::string> &env, const std::string &directory,
+                     std::chrono::seconds timeout) {
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+
+    std::vector<char *> args, envp;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        close(err[0]);
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
+    }
+
+    RunResult result;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string *sinks[2] = {&result.standardOutput, &result.standardError};
+    int open = 2;
+    while (open > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        int ready = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buffer[65536];
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto &fd : fds)
+        if (fd.fd >= 0)
+            close(fd.fd);
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    result.log = parseLog(result.standardError);
+    return result;
+}
+
+bool inheritedVariableKept(const std::string &name) {
+    // What would make a run depend on the machine or the caller's session: a display
+    // (the alert would open a dialog), loader and JVM settings, locale, XDG folders,
+    // and the marks of the launcher and the recording library.
+    static const char *const dropped[] = {
+        "DISPLAY",       "WAYLAND_DISPLAY",   "LD_LIBRARY_PATH",
+        "LD_PRELOAD",    "JAVA_TOOL_OPTIONS", "JDK_JAVA_OPTIONS",
+        "_JAVA_OPTIONS", "JAVA_HOME",         "CLASSPATH",
+        "LANG",          "LANGUAGE",          "HOME",
+        "TMPDIR",
+    };
+    for (const char *d : dropped)
+        if (name == d)
+            return false;
+    for (const char *prefix : {"LC_", "XDG_", "RECORDING_JLI_", "BUNDLE_LAUNCHER_"})
+        if (name.rfind(prefix, 0) == 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- bundles
+
+Bundle::Bundle(const std::string &name) : name_(name) {
+    path_ = temp_.path() / (name + ".app");
+    home_ = temp_.path() / "home";
+    fs::create_directories(path_ / "Contents/MacOS");
+    fs::create_directories(path_ / "Contents/Java");
+    fs::create_directories(home_);
+    fs::copy_file(BuildPaths::launcher(), executable());
+}
+
+fs::path Bundle::executable() const {
+    return path_ / "Contents/MacOS" / name_;
+}
+
+void Bundle::writeInfoPlist(const platform::Dictionary &info, PlistFormat format) {
+    writeInfoPlistBytes(encodePlist(platform::Value(info), format));
+}
+
+void Bundle::writeInfoPlistBytes(const std::string &bytes) {
+    writeFile("Contents/Info.plist", bytes);
+}
+
+void Bundle::writeStrings(const std::string &language, const std::string &bytes) {
+    writeFile("Contents/Resources/" + language + ".lproj/Localizable.strings", bytes);
+}
+
+fs::path Bundle::writeFile(const std::string &relative, const std::string &bytes) {
+    fs::path relativePath = fs::path(path_.filename()) / relative;
+    return temp_.write(relativePath.string(), bytes);
+}
+
+void Bundle::installRecordingRuntime(const std::string &runtime, JliLayout layout) {
+    fs::path library =
+        libraryPathIn(path_ / "Contents/PlugIns" / runtime / "Contents/Home", layout);
+    fs::create_directories(library.parent_path());
+    fs::create_symlink(BuildPaths::recordingJli(), library);
+}
+
+void Bundle::installJdkRuntime(const std::string &runtime, JliLayout layout) {
+    auto jdk = BuildPaths::jdkHome();
+    if (!jdk)
+        throw std::runtime_error("no JDK was found by the build");
+    mirrorJdkHome(*jdk, path_ / "Contents/PlugIns" / runtime / "Contents/Home", layout);
+}
+
+void Bundle::installJavaFixture() {
+    auto classes = BuildPaths::javaClasses();
+    if (!classes)
+        throw std::runtime_error("the Java fixtures were not compiled (no javac)");
+    fs::path target = path_ / "Contents/Java/Classes";
+    fs::create_directories(target);
+    for (const auto &entry : fs::directory_iterator(*classes))
+        if (entry.path().extension() == ".class")
+            fs::copy_file(entry.path(), target / entry.path().filename());
+}
+
+RunResult Bundle::run(const RunOptions &options) const {
+    fs::remove(recordingFile());
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> variables;
+    for (char **e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::size_t equals = entry.find('=');
+        if (equals == std::string::npos || !inheritedVariableKept(entry.substr(0, equals)))
+            continue;
+        variables.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    auto set = [&](const std::string &name, std::optional<std::string> value) {
+        auto it = std::find_if(variables.begin(), variables.end(),
+                               [&](const auto &v) { return v.first == name; });
+        if (it != variables.end())
+            it->second = std::move(value);
+        else
+            variables.emplace_back(name, std::move(value));
+    };
+    set("HOME", home_.string());
+    set("LC_ALL", "C.UTF-8");
+    set("RECORDING_JLI_OUT", recordingFile().string());
+    for (const auto &[name, value] : options.environment)
+        set(name, value);
+    std::vector<std::string> env;
+    for (const auto &[name, value] : variables)
+        if (value)
+            env.push_back(name + "=" + *value);
+
+    std::string program = executable().string();
+    std::vector<std::string> argv;
+    if (options.wrapper.empty()) {
+        argv.push_back(options.argv0.value_or(program));
+    } else {
+        argv = options.wrapper;
+        program = argv.front();
+        argv.push_back(executable().string());
+    }
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+
+    RunResult result =
+        runProcess(program, argv, env, options.directory.value_or(temp_.str()), options.timeout);
+    result.calls = parseRecording(testing_support::readFile(recordingFile()));
+    return result;
+}
+
+} // namespace e2e

@@ -1,0 +1,179 @@
+// The launcher on the machine's real JDK: a Java program started through a bundle
+// reports what it received.
+#include "harness.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Dictionary;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::StartsWith;
+
+class RealJvm : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!BuildPaths::jdkHome() || !BuildPaths::javaClasses())
+            GTEST_SKIP() << "no JDK with javac was found when the tests were built";
+    }
+
+    // A bundle that runs the LaunchReport program on the JDK mirrored in as "jdk".
+    static void prepare(Bundle &bundle, Dictionary info, JliLayout layout = JliLayout::LibJli) {
+        bundle.installJdkRuntime("jdk", layout);
+        bundle.installJavaFixture();
+        info.set("JVMRuntime", "jdk");
+        info.set("JVMMainClassName", "LaunchReport");
+        bundle.writeInfoPlist(info);
+    }
+};
+
+TEST_F(RealJvm, TheJavaProgramReceivesTheSubstitutedCommandLine) {
+    Bundle bundle;
+    prepare(bundle, plist({
+                        {"JVMOptions", texts({"-Dreport.root=$APP_ROOT/Contents",
+                                              "-Dreport.runtime=$JVM_RUNTIME"})},
+                        {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx96m"}})},
+                        {"JVMArguments", texts({"--from-bundle=$APP_ROOT"})},
+                    }));
+    const std::vector<std::string> programArguments = {"with  space", "Grüße 日本 ✓", "$APP_ROOT",
+                                                       "-psn_0_1"};
+    RunResult result = bundle.run({
+        .arguments = programArguments,
+        .environment = {{"LAUNCH_REPORT_PROPERTIES", "report.root,report.runtime"},
+                        {"LAUNCH_REPORT_ENV", "SEARCH_PATH"},
+                        {"SEARCH_PATH", "$APP_ROOT/bin:/usr/bin"}},
+    });
+    ASSERT_EQ(result.exitStatus, 0) << result.describe();
+    JavaReport report = parseJavaReport(result.standardOutput);
+    const std::string root = bundle.str();
+
+    std::vector<std::string> expected = {"--from-bundle=" + root};
+    expected.insert(expected.end(), programArguments.begin(), programArguments.end());
+    EXPECT_THAT(report.arguments, ElementsAreArray(expected)) << result.describe();
+    EXPECT_EQ(report.properties["report.root"], root + "/Contents");
+    EXPECT_EQ(report.properties["report.runtime"], root + "/Contents/PlugIns/jdk");
+    EXPECT_EQ(report.properties["java.class.path"], root + "/Contents/Java/Classes");
+    EXPECT_EQ(report.properties["java.library.path"], root + "/Contents/MacOS");
+    const passwd *user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(report.properties["UserHome"], std::string(user->pw_dir));
+    EXPECT_EQ(report.properties["SandboxEnabled"], "false");
+    EXPECT_EQ(report.properties["DocumentsDirectory"], bundle.home().string() + "/Documents");
+    EXPECT_EQ(report.cwd, bundle.home().string()) << "no WorkingDirectory: the home folder";
+    EXPECT_EQ(report.environment["SEARCH_PATH"], root + "/bin:/usr/bin");
+}
+
+TEST_F(RealJvm, TheProcessEndsAsTheJvmDecides) {
+    // JLI_Launch's own result never becomes the exit status; a System.exit inside the
+    // JVM ends the launcher's process with its status, since the JVM runs in it.
+    struct Case {
+        const char *what;
+        std::vector<std::string> arguments;
+        int exitStatus;
+    } cases[] = {
+        {"main returns", {"done"}, 0},
+        {"main throws: JLI_Launch returns 1", {"--throw"}, 0},
+        {"System.exit(3)", {"--exit-status=3"}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle bundle;
+        prepare(bundle, {});
+        RunResult result = bundle.run({.arguments = c.arguments});
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << result.describe();
+        EXPECT_THAT(parseJavaReport(result.standardOutput).arguments,
+                    ElementsAreArray(c.arguments));
+        EXPECT_FALSE(result.alert());
+    }
+}
+
+TEST_F(RealJvm, EachRuntimeLayoutLaunches) {
+    for (JliLayout layout : {JliLayout::LibJli, JliLayout::Lib}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        Bundle bundle;
+        prepare(bundle, {}, layout);
+        RunResult result = bundle.run({.arguments = {"layout"}});
+        EXPECT_EQ(result.exitStatus, 0) << result.describe();
+        EXPECT_THAT(parseJavaReport(result.standardOutput).arguments, ElementsAre("layout"))
+            << result.describe();
+    }
+}
+
+TEST_F(RealJvm, ARexecutionByLibjliHandsTheVectorOnOnce) {
+    // With a folder holding libjvm.so on LD_LIBRARY_PATH (after another, so that the
+    // library does not take it for its own setting), libjli sets LD_LIBRARY_PATH and
+    // executes the launcher again with the JVM vector as its argv.
+    Bundle bundle;
+    prepare(bundle, plist({{"JVMArguments", texts({"--bundle-argument"})}}));
+    const std::string libraryPath =
+        bundle.temp().str() + "/nothing-here:" + *BuildPaths::jdkHome() + "/lib/server";
+    RunResult result = bundle.run({
+        .arguments = {"program argument", "Grüße"},
+        .environment = {{"LD_LIBRARY_PATH", libraryPath},
+                        {"LAUNCH_REPORT_ENV", "LD_LIBRARY_PATH,BUNDLE_LAUNCHER_JLI_PID,"
+                                              "BUNDLE_LAUNCHER_JLI_LIBRARY"}},
+    });
+    ASSERT_EQ(result.exitStatus, 0) << result.describe();
+    JavaReport report = parseJavaReport(result.standardOutput);
+    EXPECT_THAT(report.arguments, ElementsAre("--bundle-argument", "program argument", "Grüße"))
+        << result.describe();
+    ASSERT_TRUE(report.environment["LD_LIBRARY_PATH"]);
+    EXPECT_NE(*report.environment["LD_LIBRARY_PATH"], libraryPath)
+        << "libjli rewrote LD_LIBRARY_PATH, so the launcher was executed again";
+    EXPECT_EQ(report.environment["BUNDLE_LAUNCHER_JLI_PID"], std::nullopt)
+        << "the run executed again removes the launcher's mark";
+    EXPECT_EQ(report.environment["BUNDLE_LAUNCHER_JLI_LIBRARY"], std::nullopt);
+    EXPECT_FALSE(result.alert());
+}
+
+TEST_F(RealJvm, TheSystemSearchFindsAJdkThroughJavaHome) {
+    // A private mount namespace with a java_home of our own over /usr/libexec: it
+    // reports a JDK home that mirrors the real JDK.
+    Bundle bundle;
+    fs::path libexec = bundle.temp().path() / "libexec";
+    fs::path jdkHome = bundle.temp().path() / "jdk-17.0.2.jdk/Contents/Home";
+    fs::path asked = bundle.temp().path() / "java_home-arguments";
+    mirrorJdkHome(*BuildPaths::jdkHome(), jdkHome, JliLayout::JreLibJli);
+    bundle.temp().write("libexec/java_home", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                                 asked.string() + "'\necho '" + jdkHome.string() +
+                                                 "'\n");
+    fs::permissions(libexec / "java_home", fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
+    const std::string probe = "unshare -m --propagation private sh -c 'mount --bind \"" +
+                              libexec.string() + "\" /usr/libexec' >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0)
+        GTEST_SKIP() << "this machine does not allow a private mount namespace (unshare -m)";
+
+    bundle.installJavaFixture();
+    bundle.writeInfoPlist(plist({{"JVMMainClassName", "LaunchReport"}, {"JVMDebug", "YES"}}));
+    RunResult result = bundle.run({
+        .arguments = {"found"},
+        .wrapper = {"unshare", "-m", "--propagation", "private", "sh", "-c",
+                    "mount --bind \"$1\" /usr/libexec && shift && exec \"$@\"", "sh",
+                    libexec.string()},
+    });
+    ASSERT_EQ(result.exitStatus, 0) << result.describe();
+    EXPECT_THAT(parseJavaReport(result.standardOutput).arguments, ElementsAre("found"))
+        << result.describe();
+    EXPECT_THAT(result.messages(),
+                testing::Contains(StartsWith("NSString *findJREDylib(int, _Bool, _Bool) JRE "
+                                             "search exception: '")))
+        << result.describe();
+    EXPECT_EQ(testing_support::readFile(asked), "-v\n1.7+\n") << "any Java 7 or later";
+    EXPECT_TRUE(result.logged("int launch(char *, int, char **) Launchpath: " + jdkHome.string() +
+                              "/jre/lib/jli/libjli.dylib"))
+        << result.describe();
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,306 @@
+// The launcher on the recording libjli: the exact command line and the fourteen
+// arguments of JLI_Launch, runtime layouts, load failures and their reasons, and a
+// second run of main from inside JLI_Launch.
+#include "harness.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Dictionary;
+using platform::Value;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+const std::string kLaunchTag = "int launch(char *, int, char **)";
+
+std::string userDatabaseHome() {
+    const passwd *entry = getpwuid(getuid());
+    return entry ? entry->pw_dir : "";
+}
+
+// The launch-context entries between the class path and the options: names in the
+// launcher's order, each at most once (rows this machine has no folder for are left
+// out). Returns how many entries there are from `from` on.
+std::size_t checkLaunchContextEntries(const std::vector<std::string> &argv, std::size_t from) {
+    const auto &names = launchContextPropertyNames();
+    std::size_t count = 0;
+    auto name = names.begin();
+    for (std::size_t i = from; i < argv.size(); ++i, ++count) {
+        auto found = std::find_if(name, names.end(), [&](const std::string &n) {
+            return argv[i].rfind("-D" + n + "=", 0) == 0;
+        });
+        if (found == names.end())
+            break;
+        name = found + 1;
+    }
+    return count;
+}
+
+TEST(RecordingRuntime, TheCommandLineReachesJLILaunchExactly) {
+    Bundle bundle;
+    bundle.installRecordingRuntime("jre");
+    bundle.writeInfoPlist(plist({
+        {"CFBundleName", "Viewer"},
+        {"CFBundleIdentifier", "org.example.viewer"},
+        {"JVMDebug", "YES"},
+        {"JVMRuntime", "jre"},
+        {"JVMMainClassName", "com.example.Main"},
+        {"JVMClassPath", texts({"$APP_ROOT/Contents/Java/app.jar", "lib/extra.jar"})},
+        {"JVMOptions", texts({"-Dapp.root=$APP_ROOT", "-Druntime=$JVM_RUNTIME/lib/ext",
+                              "-Dboth=$APP_ROOT|$JVM_RUNTIME"})},
+        {"JVMDefaultOptions", plist({{"-Ddefault", "-Ddefault=$APP_ROOT|$JVM_RUNTIME"}})},
+        {"JVMArguments", texts({"--root=$APP_ROOT", "$JVM_RUNTIME"})},
+    }));
+    const std::string argv0 = "/odd path/Viewer \xc3\xa9";
+    const std::vector<std::string> programArguments = {
+        "plain", "two  spaces", "\xff\xfe\x01raw bytes", "", "$APP_ROOT", "-psn_0_123"};
+    RunResult result = bundle.run({
+        .arguments = programArguments,
+        .argv0 = argv0,
+        .environment = {{"APP_PATHS", "$APP_ROOT/lib:$APP_ROOT/bin"},
+                        {"BRACED", "${APP_ROOT}"},
+                        {"RECORDING_JLI_ENV", "APP_PATHS,BRACED"}},
+    });
+    ASSERT_EQ(result.exitStatus, 0) << result.describe();
+    ASSERT_EQ(result.calls.size(), 1u) << result.describe();
+    const JliCall &call = result.calls[0];
+    const std::string root = bundle.str();
+    const std::string runtime = root + "/Contents/PlugIns/jre";
+
+    // The fourteen arguments.
+    EXPECT_EQ(call.argc, static_cast<int>(call.argv.size()));
+    EXPECT_EQ(call.jargc, 1);
+    EXPECT_THAT(call.jargv, ElementsAre(std::nullopt));
+    EXPECT_EQ(call.appclassc, 1);
+    EXPECT_THAT(call.appclassv, ElementsAre(std::nullopt)) << "outside JNLP mode";
+    EXPECT_EQ(call.fullversion, "");
+    EXPECT_EQ(call.dotversion, "");
+    EXPECT_EQ(call.pname, "java");
+    EXPECT_EQ(call.lname, "java");
+    EXPECT_EQ(call.javaargs, 0);
+    EXPECT_EQ(call.cpwildcard, 0);
+    EXPECT_EQ(call.javaw, 0);
+    EXPECT_EQ(call.ergo, 0);
+    EXPECT_EQ(call.launchCount, 1) << "raised before the call";
+
+    // The vector: command name, library path, class path, the launch-context
+    // properties, then options, default options, main class, arguments and the program
+    // arguments untouched.
+    std::vector<std::string> argv = call.arguments();
+    ASSERT_GE(argv.size(), 3u);
+    EXPECT_THAT(std::vector<std::string>(argv.begin(), argv.begin() + 3),
+                ElementsAre(argv0, "-Djava.library.path=" + root + "/Contents/MacOS",
+                            "-Djava.class.path=" + root + "/Contents/Java/app.jar:lib/extra.jar"));
+    std::size_t contextCount = checkLaunchContextEntries(argv, 3);
+    std::vector<std::string> context(argv.begin() + 3, argv.begin() + 3 + contextCount);
+    EXPECT_THAT(context, testing::Contains("-DUserHome=" + userDatabaseHome()));
+    EXPECT_THAT(context, testing::Contains("-DSandboxEnabled=false"));
+    std::vector<std::string> expectedTail = {
+        "-Dapp.root=" + root,
+        "-Druntime=" + runtime + "/lib/ext",
+        "-Dboth=" + root + "|" + runtime,
+        "-Ddefault=" + root + "|$JVM_RUNTIME",
+        "com.example.Main",
+        "--root=" + root,
+        "$JVM_RUNTIME",
+    };
+    expectedTail.insert(expectedTail.end(), programArguments.begin(), programArguments.end());
+    EXPECT_THAT(std::vector<std::string>(argv.begin() + 3 + contextCount, argv.end()),
+                ElementsAreArray(expectedTail));
+
+    // "$APP_ROOT" is expanded in the environment, exactly.
+    EXPECT_EQ(call.environment.at("APP_PATHS"), root + "/lib:" + root + "/bin");
+    EXPECT_EQ(call.environment.at("BRACED"), "${APP_ROOT}");
+
+    // The debug dump: each option and default option as substituted, then every entry
+    // of the vector in order.
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(result.logged(kLaunchTag + " Option: " + expectedTail[i])) << expectedTail[i];
+    EXPECT_TRUE(result.logged(kLaunchTag + " DefaultOption: " + expectedTail[3]));
+    std::vector<std::string> messages = result.messages();
+    auto dump = std::find(messages.begin(), messages.end(),
+                          kLaunchTag + " Command line passed to application:");
+    ASSERT_NE(dump, messages.end()) << result.describe();
+    std::vector<std::string> expectedDump;
+    for (std::size_t i = 0; i < argv.size(); ++i)
+        expectedDump.push_back(kLaunchTag + " Arg " + std::to_string(i) + ": '" + argv[i] + "'");
+    ASSERT_GE(static_cast<std::size_t>(messages.end() - dump), argv.size() + 1);
+    EXPECT_THAT(std::vector<std::string>(dump + 1, dump + 1 + static_cast<long>(argv.size())),
+                ElementsAreArray(expectedDump));
+    EXPECT_TRUE(result.logged("Main Bundle Path: '" + root + "'")) << "written without a tag";
+}
+
+TEST(RecordingRuntime, TheExitStatusIsZeroWhateverJLILaunchReturns) {
+    for (const char *status : {"1", "42", "-1"}) {
+        SCOPED_TRACE(status);
+        Bundle bundle;
+        bundle.installRecordingRuntime("jre");
+        bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}}));
+        RunResult result = bundle.run({.environment = {{"RECORDING_JLI_STATUS", status}}});
+        EXPECT_EQ(result.exitStatus, 0) << result.describe();
+        EXPECT_EQ(result.calls.size(), 1u);
+        EXPECT_FALSE(result.alert());
+    }
+}
+
+TEST(RecordingRuntime, EachRuntimeLayoutIsFound) {
+    struct Case {
+        const char *what;
+        std::function<void(Bundle &)> install;
+        std::string library; // relative to the runtime's Contents/Home
+    } cases[] = {
+        {"jre/lib/jli", [](Bundle &b) { b.installRecordingRuntime("jre", JliLayout::JreLibJli); },
+         "jre/lib/jli/libjli.dylib"},
+        {"lib/jli", [](Bundle &b) { b.installRecordingRuntime("jre", JliLayout::LibJli); },
+         "lib/jli/libjli.dylib"},
+        {"lib only (Java 12 and later)",
+         [](Bundle &b) { b.installRecordingRuntime("jre", JliLayout::Lib); }, "lib/libjli.dylib"},
+        {"first candidate a folder",
+         [](Bundle &b) {
+             fs::create_directories(b.path() /
+                                    "Contents/PlugIns/jre/Contents/Home/jre/lib/jli/libjli.dylib");
+             b.installRecordingRuntime("jre", JliLayout::LibJli);
+         },
+         "lib/jli/libjli.dylib"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle bundle;
+        c.install(bundle);
+        bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}}));
+        RunResult result = bundle.run();
+        EXPECT_EQ(result.exitStatus, 0) << result.describe();
+        EXPECT_EQ(result.calls.size(), 1u) << result.describe();
+        EXPECT_TRUE(result.logged(kLaunchTag + " Launchpath: " + bundle.str() +
+                                  "/Contents/PlugIns/jre/Contents/Home/" + c.library))
+            << result.describe();
+    }
+}
+
+TEST(RecordingRuntime, AnInBundleRuntimeThatCannotBeLoadedFailsWithJRELoadError) {
+    const std::string home = "Contents/PlugIns/jre/Contents/Home/";
+    struct Case {
+        const char *what;
+        std::function<void(Bundle &)> install;
+        std::optional<std::string> library; // the dylib path logged, relative to the bundle
+    } cases[] = {
+        {"no candidate", [&](Bundle &b) { fs::create_directories(b.path() / home); }, std::nullopt},
+        {"folders only",
+         [&](Bundle &b) {
+             for (const char *library :
+                  {"jre/lib/jli/libjli.dylib", "lib/jli/libjli.dylib", "lib/libjli.dylib"})
+                 fs::create_directories(b.path() / home / library);
+         },
+         std::nullopt},
+        {"a text file", [&](Bundle &b) { b.writeFile(home + "lib/jli/libjli.dylib", "text\n"); },
+         home + "lib/jli/libjli.dylib"},
+        {"a library without JLI_Launch",
+         [&](Bundle &b) {
+             fs::create_directories(b.path() / home / "lib/jli");
+             fs::create_symlink(BuildPaths::noJliEntry(), b.path() / home / "lib/jli/libjli.dylib");
+         },
+         home + "lib/jli/libjli.dylib"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle bundle;
+        c.install(bundle);
+        bundle.writeStrings("en", "\"JRELoadError\" = \"Java could not be loaded.\";\n"
+                                  "\"JRExLoadFullError\" = \"Java %d is needed.\";\n");
+        // A required version changes nothing for an in-bundle runtime.
+        bundle.writeInfoPlist(
+            plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}, {"JVMVersion", "1.8"}}));
+        RunResult result = bundle.run();
+        const std::string dylib = c.library ? bundle.str() + "/" + *c.library : "(null)";
+        EXPECT_EQ(result.exitStatus, 1) << result.describe();
+        EXPECT_EQ(result.alert(), "Java could not be loaded.") << result.describe();
+        EXPECT_TRUE(result.calls.empty());
+        EXPECT_TRUE(result.logged(kLaunchTag + " Launchpath: " + dylib)) << result.describe();
+        EXPECT_TRUE(result.logged(
+            kLaunchTag + " Error launching JVM Runtime (jre) Relative Path: '" + bundle.str() +
+            "/Contents/PlugIns/jre' (dylib: " + dylib + ")\n  error: Java could not be loaded."))
+            << result.describe();
+        EXPECT_FALSE(result.logged("NSString *findJavaDylib(NSString *, _Bool, _Bool, _Bool, "
+                                   "_Bool) Searching for a JRE."))
+            << "no system search for an in-bundle runtime";
+    }
+}
+
+TEST(RecordingRuntime, NoSystemRuntimeOfTheRequiredVersionShowsTheVersion) {
+    // This machine has no system runtime the search can find: each bundle fails, with
+    // the required major version put into the bundle's own text.
+    const std::string strings = "\"JRELoadError\" = \"No Java.\";\n"
+                                "\"JRExLoadFullError\" = \"Java %d is needed\";\n"
+                                "\"JDKxLoadFullError\" = \"A Java %d JDK is needed\";\n";
+    const std::string hostile = "\"JRExLoadFullError\" = \"100%% Java %d; not %s, %n or %x\";\n";
+    struct Case {
+        const char *what;
+        Dictionary info;
+        std::string strings;
+        std::string reason;
+    } cases[] = {
+        {"1.6 is raised to 7", plist({{"JVMVersion", "1.6"}}), strings, "Java 7 is needed"},
+        {"a JDK preferred", plist({{"JVMVersion", "11"}, {"JDKPreferred", true}}), strings,
+         "A Java 11 JDK is needed"},
+        {"JNLP mode forces 8", plist({{"JVMJNLPLauncher", "app.jnlp"}}), strings,
+         "Java 8 is needed"},
+        {"no version", plist({{"JVMMainClassName", "Main"}}), strings, "No Java."},
+        {"a text with other conversions", plist({{"JVMVersion", "1.8+"}}), hostile,
+         "100% Java 8; not %s, %n or %x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle bundle;
+        bundle.writeStrings("en", c.strings);
+        bundle.writeInfoPlist(c.info);
+        RunResult result = bundle.run();
+        EXPECT_EQ(result.exitStatus, 1) << result.describe();
+        EXPECT_EQ(result.alert(), c.reason) << result.describe();
+        EXPECT_TRUE(result.logged(kLaunchTag + " Launchpath: (null)")) << result.describe();
+        EXPECT_TRUE(result.logged(kLaunchTag +
+                                  " Error launching JVM Runtime ((null)) Relative Path: '(null)' "
+                                  "(dylib: (null))\n  error: " +
+                                  c.reason))
+            << result.describe();
+    }
+}
+
+TEST(RecordingRuntime, ASecondRunOfMainFromInsideJLILaunchKeepsTheFirstArguments) {
+    // As the macOS runtime does, the recording libjli runs the executable's main again
+    // with the JVM vector: that run must launch again with the program arguments of
+    // the first run, not wrap the vector it was handed.
+    Bundle bundle;
+    bundle.installRecordingRuntime("jre");
+    bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
+                                 {"JVMMainClassName", "Main"},
+                                 {"CFBundleName", "Viewer"},
+                                 {"JVMDebug", true}}));
+    RunResult result = bundle.run(
+        {.arguments = {"first", "with space"}, .environment = {{"RECORDING_JLI_REENTER", "1"}}});
+    EXPECT_EQ(result.exitStatus, 0) << result.describe();
+    ASSERT_EQ(result.calls.size(), 2u) << result.describe();
+    EXPECT_EQ(result.calls[0].launchCount, 1);
+    EXPECT_EQ(result.calls[1].launchCount, 2);
+    std::vector<std::string> first = result.calls[0].arguments();
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_THAT(std::vector<std::string>(first.end() - 3, first.end()),
+                ElementsAre("Main", "first", "with space"));
+    EXPECT_EQ(result.calls[1].arguments(), first)
+        << "the second launch ends with the first run's program arguments";
+    // The second call of launch runs every step again.
+    EXPECT_EQ(result.countLogged(kLaunchTag + " \n\n\n\nLoading Application 'Viewer'"), 2u)
+        << result.describe();
+}
+
+} // namespace
+} // namespace e2e
