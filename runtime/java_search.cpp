@@ -1,17 +1,123 @@
 #include "runtime/java_search.hpp"
 
+#include "launcher/debug_log.hpp"
+#include "launcher/text.hpp"
+
+#include <exception>
+
 namespace runtime {
 
-int extractMajorVersion(const std::optional<std::string> &) { return 0; }
-std::optional<std::string> findJavaDylib(platform::Platform &, const std::optional<std::string> &,
-                                         bool, bool, bool, bool) {
+using launcher::debugLog;
+using launcher::debugLogIf;
+using launcher::kFindJavaDylibTag;
+using launcher::kFindJDKDylibTag;
+using launcher::kFindJREDylibTag;
+
+namespace {
+
+void logFoundVersion(platform::Platform &platform, const char *tag, bool isDebugging,
+                     const std::string &versionText, const char *kind, int found) {
+    debugLogIf(isDebugging, platform, tag, "Found a Java " + versionText + " " + kind);
+    debugLogIf(isDebugging, platform, tag, "Looks like major version " + std::to_string(found));
+}
+
+} // namespace
+
+std::string jreProbeTool() {
+    return launcher::appendPathComponent(kAppletPluginHome, "bin/java");
+}
+
+std::optional<std::string> findJavaDylib(platform::Platform &platform,
+                                         const std::optional<std::string> &jvmRequired,
+                                         bool jrePreferred, bool jdkPreferred, bool isDebugging,
+                                         bool exactVersion) {
+    debugLog(platform, kFindJavaDylibTag, "Searching for a JRE.");
+
+    int required = extractMajorVersion(jvmRequired);
+    if (required < kLowestRequiredVersion) {
+        debugLogIf(isDebugging, platform, kFindJavaDylibTag,
+                   "Required JVM must be at least ver. 7.");
+        required = kLowestRequiredVersion;
+    }
+    debugLogIf(isDebugging, platform, kFindJavaDylibTag,
+               "Searching for a Java " + std::to_string(required));
+
+    if (jdkPreferred) {
+        debugLogIf(isDebugging, platform, kFindJavaDylibTag,
+                   "A JDK is preferred; will not search for a JRE.");
+    } else {
+        if (auto home = findJREDylib(platform, required, isDebugging, exactVersion))
+            return home;
+        debugLogIf(isDebugging, platform, kFindJavaDylibTag, "No matching JRE found.");
+    }
+
+    if (jrePreferred) {
+        debugLogIf(isDebugging, platform, kFindJavaDylibTag,
+                   "A JRE is preferred; will not search for a JDK.");
+    } else {
+        if (auto home = findJDKDylib(platform, required, isDebugging, exactVersion))
+            return home;
+        debugLogIf(isDebugging, platform, kFindJavaDylibTag, "No matching JDK found.");
+    }
+
+    debugLog(platform, kFindJavaDylibTag, "No matching JRE or JDK found.");
     return std::nullopt;
 }
-std::optional<std::string> findJREDylib(platform::Platform &, int, bool, bool) {
-    return std::nullopt;
+
+std::optional<std::string> findJREDylib(platform::Platform &platform, int required,
+                                        bool isDebugging, bool exactVersion) {
+    try {
+        platform::TaskOutput output = platform.runTask(jreProbeTool(), {"-version"});
+        if (!output.standardError)
+            return std::nullopt;
+        int found = 0;
+        if (auto versionText = jreVersionText(*output.standardError)) {
+            found = extractMajorVersion(versionText);
+            logFoundVersion(platform, kFindJREDylibTag, isDebugging, *versionText, "JRE", found);
+        }
+        if (!versionQualifies(found, required, exactVersion))
+            return std::nullopt;
+        debugLogIf(isDebugging, platform, kFindJREDylibTag, "JRE version qualifies");
+        return std::string(kAppletPluginHome);
+    } catch (const std::exception &failure) {
+        debugLog(platform, kFindJREDylibTag,
+                 std::string("JRE search exception: '") + failure.what() + "'");
+        return std::nullopt;
+    }
 }
-std::optional<std::string> findJDKDylib(platform::Platform &, int, bool, bool) {
-    return std::nullopt;
+
+std::optional<std::string> findJDKDylib(platform::Platform &platform, int required,
+                                        bool isDebugging, bool exactVersion) {
+    try {
+        std::string pattern = "1." + std::to_string(required) + (exactVersion ? "" : "+");
+        platform::TaskOutput output = platform.runTask(kJavaHomeTool, {"-v", pattern});
+        if (output.standardError && output.standardError->find("Unable") != std::string::npos) {
+            debugLogIf(isDebugging, platform, kFindJDKDylibTag, "No matching JDK found.");
+            return std::nullopt;
+        }
+        int found = 0;
+        if (output.standardOutput) {
+            if (auto versionText = jdkVersionText(*output.standardOutput)) {
+                found = extractMajorVersion(versionText);
+                logFoundVersion(platform, kFindJDKDylibTag, isDebugging, *versionText, "JDK",
+                                found);
+            }
+        }
+        if (!versionQualifies(found, required, exactVersion))
+            return std::nullopt;
+        debugLogIf(isDebugging, platform, kFindJDKDylibTag, "JDK version qualifies");
+        // A Java 8 JDK keeps its runtime in a jre folder; later JDKs are the runtime
+        // themselves, so "jre" is appended only where that folder is there.
+        std::string home = trimWhiteSpace(output.standardOutput.value_or(""));
+        std::string jre = launcher::appendPathComponent(home, "jre");
+        if (platform.fileKind(jre) == platform::FileKind::Directory)
+            return jre;
+        return home;
+    } catch (const std::exception &failure) {
+        debugLog(platform, kFindJDKDylibTag,
+                 std::string("JDK search exception: '") + failure.what() + "'");
+        return std::nullopt;
+    }
 }
 
 } // namespace runtime

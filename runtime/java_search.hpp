@@ -1,8 +1,10 @@
 // The system Java search: the applet plug-in's JRE and the JDKs that java_home
-// reports, by major version.
+// reports, by major version. Each probe runs one system tool and reads its output;
+// a probe that fails logs why and counts as finding nothing.
 #pragma once
 
 #include "platform/platform.hpp"
+#include "runtime/version_parsing.hpp"
 
 #include <optional>
 #include <string>
@@ -14,15 +16,23 @@ inline constexpr const char *kAppletPluginHome =
 inline constexpr const char *kJavaHomeTool = "/usr/libexec/java_home";
 inline constexpr int kLowestRequiredVersion = 7;
 
-// A version text's major version: "1.8.0_231" -> 8, "11.0.2" -> 11, absent -> 0.
-int extractMajorVersion(const std::optional<std::string> &version);
+// The applet plug-in's java, which the JRE probe runs with "-version".
+std::string jreProbeTool();
 
+// The home of a system runtime whose major version meets `jvmRequired` (raised to at
+// least 7), or absent. The JRE probe runs first unless a JDK is preferred; the JDK
+// probe runs next unless a JRE is preferred.
 std::optional<std::string> findJavaDylib(platform::Platform &platform,
                                          const std::optional<std::string> &jvmRequired,
                                          bool jrePreferred, bool jdkPreferred, bool isDebugging,
                                          bool exactVersion);
+
+// The applet plug-in home when its java reports a qualifying version, else absent.
 std::optional<std::string> findJREDylib(platform::Platform &platform, int required,
                                         bool isDebugging, bool exactVersion);
+
+// The home java_home reports when its version qualifies, with "jre" appended when
+// that home holds a jre folder (a Java 8 JDK); else absent.
 std::optional<std::string> findJDKDylib(platform::Platform &platform, int required,
                                         bool isDebugging, bool exactVersion);
 

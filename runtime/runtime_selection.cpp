@@ -1,7 +1,148 @@
 #include "runtime/runtime_selection.hpp"
 
+#include "launcher/debug_log.hpp"
+#include "launcher/info_values.hpp"
+#include "launcher/launch_error.hpp"
+#include "launcher/text.hpp"
+#include "runtime/java_search.hpp"
+
+#include <algorithm>
+
 namespace runtime {
 
-void selectAndLoadRuntime(launcher::LaunchState &, platform::Platform &) {}
+using launcher::appendPathComponent;
+using launcher::debugLog;
+using launcher::debugLogIf;
+using launcher::kLaunchTag;
+using launcher::LaunchState;
+using launcher::orNull;
+
+namespace {
+
+constexpr int kJnlpHighestVersion = 8;
+
+bool isFile(platform::Platform &platform, const std::string &path) {
+    return platform.fileKind(path) == platform::FileKind::File;
+}
+
+void readRuntimeKeys(LaunchState &state) {
+    state.jvmRuntime = launcher::infoText(state.info, "JVMRuntime");
+    state.jvmRequired = launcher::infoText(state.info, "JVMVersion");
+    state.jrePreferred = launcher::infoBoolean(state.info, "JREPreferred");
+    state.jdkPreferred = launcher::infoBoolean(state.info, "JDKPreferred");
+    state.exactVersion = false;
+    state.jnlpMode = state.info.contains("JVMJNLPLauncher");
+    state.jnlpFileName = launcher::infoText(state.info, "JVMJNLPLauncher");
+}
+
+void resolveConflictingPreferences(LaunchState &state, platform::Platform &platform) {
+    if (!(state.jrePreferred && state.jdkPreferred))
+        return;
+    debugLog(platform, kLaunchTag,
+             "Specifying both JRE- and JDK-preferred means neither is preferred");
+    state.jrePreferred = false;
+    state.jdkPreferred = false;
+}
+
+// The JNLP launcher class exists only up to Java 8: JNLP mode asks for exactly that
+// major version, or for the older one the bundle requires.
+void applyJnlpVersionRule(LaunchState &state, platform::Platform &platform) {
+    if (!state.jnlpMode)
+        return;
+    int version = kJnlpHighestVersion;
+    if (state.jvmRequired)
+        version = std::min(extractMajorVersion(state.jvmRequired), kJnlpHighestVersion);
+    state.exactVersion = true;
+    state.jvmRequired = "1." + std::to_string(version);
+    debugLog(platform, kLaunchTag,
+             "Will Require a JVM version '" + std::to_string(version) +
+                 "' due to JNLP restrictions");
+}
+
+void locateBundledRuntime(LaunchState &state, platform::Platform &platform) {
+    state.runtimePath = appendPathComponent(platform.builtInPlugInsPath(), *state.jvmRuntime);
+    state.dylibPath = findBundledDylib(platform, *state.runtimePath);
+    debugLogIf(state.isDebugging, platform, kLaunchTag,
+               "Java Runtime (" + *state.jvmRuntime + ") Relative Path: '" + *state.runtimePath +
+                   "' (dylib: " + orNull(state.dylibPath) + ")");
+}
+
+void locateSystemRuntime(LaunchState &state, platform::Platform &platform) {
+    state.runtimePath = findJavaDylib(platform, state.jvmRequired, state.jrePreferred,
+                                      state.jdkPreferred, state.isDebugging, state.exactVersion);
+    state.dylibPath.reset();
+    if (state.runtimePath)
+        state.dylibPath = systemDylibPath(platform, *state.runtimePath);
+    // The standardized form, as the working-directory line shows it.
+    std::optional<std::string> shown;
+    if (state.dylibPath)
+        shown = platform.standardizePath(*state.dylibPath);
+    debugLogIf(state.isDebugging, platform, kLaunchTag,
+               "Java Runtime Dylib Path: '" + orNull(shown) + "'");
+}
+
+void loadLibrary(LaunchState &state, platform::Platform &platform) {
+    debugLog(platform, kLaunchTag, "Launchpath: " + orNull(state.dylibPath));
+    if (state.dylibPath) {
+        state.libraryHandle = platform.openLibrary(*state.dylibPath);
+        if (state.libraryHandle)
+            state.jliLaunch = reinterpret_cast<launcher::JLILaunchFunction>(
+                platform.findSymbol(state.libraryHandle, "JLI_Launch"));
+    }
+    if (state.jliLaunch)
+        return;
+
+    std::string reason = runtimeLoadErrorReason(state, platform);
+    debugLog(platform, kLaunchTag,
+             "Error launching JVM Runtime (" + orNull(state.jvmRuntime) + ") Relative Path: '" +
+                 orNull(state.runtimePath) + "' (dylib: " + orNull(state.dylibPath) +
+                 ")\n  error: " + reason);
+    throw launcher::LaunchError(launcher::kJavaLaunchError, reason);
+}
+
+} // namespace
+
+std::optional<std::string> findBundledDylib(platform::Platform &platform,
+                                            const std::string &runtimePath) {
+    const std::string home = appendPathComponent(runtimePath, "Contents/Home");
+    const std::string candidates[] = {
+        appendPathComponent(appendPathComponent(home, "jre"), "lib/jli/libjli.dylib"),
+        appendPathComponent(home, "lib/jli/libjli.dylib"),
+        appendPathComponent(home, "lib/libjli.dylib"),
+    };
+    for (const std::string &candidate : candidates)
+        if (isFile(platform, candidate))
+            return candidate;
+    return std::nullopt;
+}
+
+std::string systemDylibPath(platform::Platform &platform, const std::string &runtimePath) {
+    std::string underJli = appendPathComponent(runtimePath, "lib/jli/libjli.dylib");
+    if (isFile(platform, underJli))
+        return underJli;
+    std::string underLib = appendPathComponent(runtimePath, "lib/libjli.dylib");
+    if (isFile(platform, underLib))
+        return underLib;
+    return underJli;
+}
+
+std::string runtimeLoadErrorReason(const LaunchState &state, platform::Platform &platform) {
+    if (state.jvmRuntime || !state.jvmRequired)
+        return platform.localizedString("JRELoadError");
+    int version = std::max(extractMajorVersion(state.jvmRequired), kLowestRequiredVersion);
+    const char *key = state.jdkPreferred ? "JDKxLoadFullError" : "JRExLoadFullError";
+    return launcher::substituteInteger(platform.localizedString(key), version);
+}
+
+void selectAndLoadRuntime(LaunchState &state, platform::Platform &platform) {
+    readRuntimeKeys(state);
+    resolveConflictingPreferences(state, platform);
+    applyJnlpVersionRule(state, platform);
+    if (state.jvmRuntime)
+        locateBundledRuntime(state, platform);
+    else
+        locateSystemRuntime(state, platform);
+    loadLibrary(state, platform);
+}
 
 } // namespace runtime

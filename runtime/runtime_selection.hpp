@@ -5,10 +5,30 @@
 #include "launcher/launch_state.hpp"
 #include "platform/platform.hpp"
 
+#include <optional>
+#include <string>
+
 namespace runtime {
 
-// Sets runtimePath, dylibPath, the library handle and jliLaunch, or throws the
-// runtime load error.
+// Reads JVMRuntime, JVMVersion, the JRE/JDK preferences and JVMJNLPLauncher, chooses
+// the runtime, and sets runtimePath, dylibPath, the library handle and jliLaunch.
+// Throws the runtime load error (a LaunchError with a localized reason) when no
+// JLI_Launch can be resolved.
 void selectAndLoadRuntime(launcher::LaunchState &state, platform::Platform &platform);
+
+// The libjli of a runtime folder placed in the bundle: Contents/Home/jre/lib/jli,
+// then Contents/Home/lib/jli, then Contents/Home/lib (Java 12 and later); the first
+// that is a file. Absent when none is.
+std::optional<std::string> findBundledDylib(platform::Platform &platform,
+                                            const std::string &runtimePath);
+
+// The libjli of a system runtime home: lib/jli/libjli.dylib when it is a file, else
+// lib/libjli.dylib when that is, else lib/jli/libjli.dylib (whose load then fails).
+std::string systemDylibPath(platform::Platform &platform, const std::string &runtimePath);
+
+// The reason shown when the runtime cannot be loaded, from the bundle's localized
+// texts.
+std::string runtimeLoadErrorReason(const launcher::LaunchState &state,
+                                   platform::Platform &platform);
 
 } // namespace runtime
