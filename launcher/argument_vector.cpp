@@ -19,9 +19,8 @@ char *keep(LaunchState &state, std::string text) {
 void buildArgumentVector(LaunchState &state, platform::Platform &platform) {
     std::vector<char *> &argv = state.argumentVector;
     argv.clear();
-    argv.reserve(state.systemArguments.size() + state.options.size() +
-                 state.defaultOptions.size() + state.arguments.size() +
-                 state.programArguments.size() + 3);
+    argv.reserve(state.systemArguments.size() + state.options.size() + state.defaultOptions.size() +
+                 state.arguments.size() + state.programArguments.size() + 3);
 
     argv.push_back(state.commandName);
     for (const auto &entry : state.systemArguments)
@@ -56,6 +55,7 @@ void buildArgumentVector(LaunchState &state, platform::Platform &platform) {
             debugLog(platform, kLaunchTag,
                      "Arg " + std::to_string(i) + ": '" + orNull(argv[i]) + "'");
     }
+    argv.push_back(nullptr);
 }
 
 int invokeJLILaunch(LaunchState &state, platform::Platform &platform) {
@@ -63,9 +63,8 @@ int invokeJLILaunch(LaunchState &state, platform::Platform &platform) {
     const char *appclassv[] = {state.appClassPath ? state.appClassPath->c_str() : nullptr};
     ++launchCount;
     markForReexecution(state, platform);
-    return state.jliLaunch(static_cast<int>(state.argumentVector.size()),
-                           state.argumentVector.data(), 1, jargv, 1, appclassv, "", "", "java",
-                           "java", 0, 0, 0, 0);
+    return state.jliLaunch(state.argumentCount(), state.argumentVector.data(), 1, jargv, 1,
+                           appclassv, "", "", "java", "java", 0, 0, 0, 0);
 }
 
 } // namespace launcher

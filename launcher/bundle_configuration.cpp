@@ -21,10 +21,6 @@ void readDebugFlag(LaunchState &state, platform::Platform &platform) {
     }
 }
 
-std::string convertRelativeFilePath(platform::Platform &platform, const std::string &path) {
-    return platform.standardizePath(path);
-}
-
 void changeWorkingDirectory(LaunchState &state, platform::Platform &platform) {
     if (auto configured = infoText(state.info, "WorkingDirectory"))
         state.workingDirectory = expandAppRoot(*configured, state.bundlePath);
@@ -49,12 +45,23 @@ std::string appleScriptStringLiteral(const std::string &text) {
     std::string literal = "\"";
     for (char c : text) {
         switch (c) {
-        case '\\': literal += "\\\\"; break;
-        case '"': literal += "\\\""; break;
-        case '\n': literal += "\\n"; break;
-        case '\r': literal += "\\r"; break;
-        case '\t': literal += "\\t"; break;
-        default: literal += c;
+        case '\\':
+            literal += "\\\\";
+            break;
+        case '"':
+            literal += "\\\"";
+            break;
+        case '\n':
+            literal += "\\n";
+            break;
+        case '\r':
+            literal += "\\r";
+            break;
+        case '\t':
+            literal += "\\t";
+            break;
+        default:
+            literal += c;
         }
     }
     return literal + "\"";

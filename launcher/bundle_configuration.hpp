@@ -17,7 +17,9 @@ void changeWorkingDirectory(LaunchState &state, platform::Platform &platform);
 bool relaunchPrivileged(LaunchState &state, platform::Platform &platform);
 
 // The standardized form of a path; used for log lines only.
-std::string convertRelativeFilePath(platform::Platform &platform, const std::string &path);
+inline std::string convertRelativeFilePath(platform::Platform &platform, const std::string &path) {
+    return platform.standardizePath(path);
+}
 
 // The word for /bin/sh that stands for exactly `text`, whatever it holds.
 std::string shellQuote(const std::string &text);

@@ -41,10 +41,10 @@ std::optional<std::vector<std::string>> infoTextList(const platform::Dictionary 
     for (std::size_t i = 0; i < array->size(); ++i) {
         const std::string *text = (*array)[i].asString();
         if (!text)
-            throw LaunchError(kJavaLaunchError,
-                              "The Info.plist key " + key + " must be a list of texts, but entry " +
-                                  std::to_string(i + 1) + " holds " +
-                                  platform::kindName((*array)[i]) + ".");
+            throw LaunchError(kJavaLaunchError, "The Info.plist key " + key +
+                                                    " must be a list of texts, but entry " +
+                                                    std::to_string(i + 1) + " holds " +
+                                                    platform::kindName((*array)[i]) + ".");
         texts.push_back(*text);
     }
     return texts;
@@ -60,10 +60,10 @@ std::optional<platform::Dictionary> infoTextDictionary(const platform::Dictionar
         wrongKind(key, "a dictionary of texts", *value);
     for (const auto &[entryKey, entryValue] : dictionary->entries())
         if (!entryValue.asString())
-            throw LaunchError(kJavaLaunchError, "The Info.plist key " + key +
-                                                    " must be a dictionary of texts, but its entry " +
-                                                    entryKey + " holds " +
-                                                    platform::kindName(entryValue) + ".");
+            throw LaunchError(kJavaLaunchError,
+                              "The Info.plist key " + key +
+                                  " must be a dictionary of texts, but its entry " + entryKey +
+                                  " holds " + platform::kindName(entryValue) + ".");
     return *dictionary;
 }
 

@@ -12,16 +12,16 @@
 namespace launcher {
 
 bool prepareLaunch(LaunchState &state, platform::Platform &platform) {
-    readBundleConfiguration(state, platform);             // 1
-    readDebugFlag(state, platform);                       // 2
-    changeWorkingDirectory(state, platform);              // 3
-    if (relaunchPrivileged(state, platform))              // 4
+    readBundleConfiguration(state, platform); // 1
+    readDebugFlag(state, platform);           // 2
+    changeWorkingDirectory(state, platform);  // 3
+    if (relaunchPrivileged(state, platform))  // 4
         return false;
-    runtime::selectAndLoadRuntime(state, platform);       // 5
-    command::startClassPath(state, platform);             // 6
-    command::readOptions(state, platform);                // 7
-    command::readArgumentsAndMainClass(state, platform);  // 8
-    if (state.jnlpMode)                                   // 9
+    runtime::selectAndLoadRuntime(state, platform);      // 5
+    command::startClassPath(state, platform);            // 6
+    command::readOptions(state, platform);               // 7
+    command::readArgumentsAndMainClass(state, platform); // 8
+    if (state.jnlpMode)                                  // 9
         command::applyJnlpMode(state, platform);
     else
         command::checkMainClass(state, platform);

@@ -16,10 +16,10 @@ namespace launcher {
 //                const char *, const char *, const char *, jboolean, jboolean,
 //                jboolean, jint)
 using JLILaunchFunction = int (*)(int argc, char **argv, int jargc, const char **jargv,
-                                  int appclassc, const char **appclassv,
-                                  const char *fullversion, const char *dotversion,
-                                  const char *pname, const char *lname, unsigned char javaargs,
-                                  unsigned char cpwildcard, unsigned char javaw, int ergo);
+                                  int appclassc, const char **appclassv, const char *fullversion,
+                                  const char *dotversion, const char *pname, const char *lname,
+                                  unsigned char javaargs, unsigned char cpwildcard,
+                                  unsigned char javaw, int ergo);
 
 struct LaunchState {
     // Handed in by main.
@@ -69,9 +69,12 @@ struct LaunchState {
     // Step 13: the filtered working copy of the program arguments (same pointers).
     std::vector<char *> programArguments;
 
-    // Step 15: the argument vector and the storage of the entries it copies.
+    // Step 15: the argument vector and the storage of the entries it copies. The
+    // vector's argc entries are followed by one null pointer that argc does not count:
+    // the runtime may hand the vector to execv, which needs it.
     std::deque<std::string> vectorStorage;
     std::vector<char *> argumentVector;
+    int argumentCount() const { return static_cast<int>(argumentVector.size()) - 1; }
 };
 
 } // namespace launcher

@@ -38,9 +38,9 @@ std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &
     platform.unsetEnvironment(kReexecAppClassPathMark);
 
     void *handle = platform.openLibrary(*library);
-    auto entry = handle ? reinterpret_cast<JLILaunchFunction>(
-                              platform.findSymbol(handle, "JLI_Launch"))
-                        : nullptr;
+    auto entry =
+        handle ? reinterpret_cast<JLILaunchFunction>(platform.findSymbol(handle, "JLI_Launch"))
+               : nullptr;
     if (!entry)
         throw LaunchError(kJavaLaunchError,
                           "The Java runtime library " + *library + " could not be loaded again.");

@@ -16,7 +16,9 @@ std::string expandAppRoot(const std::string &text, const std::string &bundlePath
 
 // How an absent value prints in a log line.
 std::string orNull(const std::optional<std::string> &value);
-inline std::string orNull(const char *value) { return value ? value : "(null)"; }
+inline std::string orNull(const char *value) {
+    return value ? value : "(null)";
+}
 
 // stringByAppendingPathComponent: joins with exactly one "/" (a trailing "/" of the
 // base is not doubled; an empty base gives the component alone).

@@ -26,8 +26,8 @@ class Dictionary {
     // Replaces the value of an existing key, or appends a new entry.
     void set(const std::string &key, Value value);
     const std::vector<Entry> &entries() const { return entries_; }
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    std::size_t size() const;
+    bool empty() const;
 
   private:
     std::vector<Entry> entries_;
@@ -60,6 +60,13 @@ struct Value {
     const Array *asArray() const { return std::get_if<Array>(&v); }
     const Dictionary *asDictionary() const { return std::get_if<Dictionary>(&v); }
 };
+
+inline std::size_t Dictionary::size() const {
+    return entries_.size();
+}
+inline bool Dictionary::empty() const {
+    return entries_.empty();
+}
 
 // The kind of a value in words, for error messages: "a text", "a list", ...
 std::string kindName(const Value &value);

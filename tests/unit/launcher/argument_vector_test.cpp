@@ -97,7 +97,8 @@ TEST_F(ArgumentVector, OrderAndSubstitutions) {
         "report $APP_ROOT.txt",
         "--flag",
     };
-    ASSERT_EQ(state.argumentVector.size(), expected.size());
+    ASSERT_EQ(state.argumentCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(state.argumentVector.back(), nullptr) << "a null pointer closes the vector";
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(state.argumentVector[i], expected[i]) << "entry " << i;
     // The command name and the program arguments are the same C strings, not copies.
@@ -118,8 +119,8 @@ TEST_F(ArgumentVector, ABundlePathHoldingTheRuntimePlaceholderIsReplacedInOption
 
 TEST_F(ArgumentVector, MinimalVectorIsCommandSystemArgumentsAndMainClass) {
     launcher::buildArgumentVector(state, fake);
-    EXPECT_EQ(state.argumentVector.size(), state.systemArguments.size() + 2);
-    EXPECT_EQ(std::string(state.argumentVector.back()), "com.example.Main");
+    EXPECT_EQ(state.argumentCount(), static_cast<int>(state.systemArguments.size()) + 2);
+    EXPECT_EQ(std::string(state.argumentVector[3]), "com.example.Main");
 }
 
 TEST_F(ArgumentVector, JarLauncherWithoutMainClassStartsTheJarsManifestClass) {
@@ -128,7 +129,7 @@ TEST_F(ArgumentVector, JarLauncherWithoutMainClassStartsTheJarsManifestClass) {
     state.javaDirectory = "/B/App.app/Contents/Java";
     state.arguments = {"x"};
     launcher::buildArgumentVector(state, fake);
-    ASSERT_EQ(state.argumentVector.size(), 6u);
+    ASSERT_EQ(state.argumentCount(), 6);
     EXPECT_EQ(std::string(state.argumentVector[3]), "-jar");
     EXPECT_EQ(std::string(state.argumentVector[4]), "/B/App.app/Contents/Java/app.jar");
     EXPECT_EQ(std::string(state.argumentVector[5]), "x");
