@@ -18,6 +18,7 @@ namespace {
 // The preferences document type's only version; newer files are refused as the JDK
 // refuses them.
 constexpr std::string_view mapXmlVersion = "1.0";
+constexpr std::string_view preferencesDtd = "http://java.sun.com/dtd/preferences.dtd";
 
 bool isXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -104,10 +105,11 @@ class Reader {
             return false;
         if (!misc())
             return false;
-        if (lookingAt("<!DOCTYPE")) {
-            if (!doctype() || !misc())
-                return false;
-        }
+        if (!lookingAt("<!DOCTYPE"))
+            return fail("there is no <!DOCTYPE map SYSTEM \"" + std::string(preferencesDtd) +
+                        "\"> line");
+        if (!doctype() || !misc())
+            return false;
         if (!lookingAt("<map") || (pos_ + 4 < text_.size() && isNameChar(text_[pos_ + 4])))
             return fail(atEnd() ? "there is no <map> element" : "expected the <map> element");
         if (!map(entries) || !misc())
@@ -166,28 +168,47 @@ class Reader {
         return true;
     }
 
-    // <!DOCTYPE map SYSTEM "..."> or with PUBLIC "..." "..."; no internal subset.
+    // <!DOCTYPE map SYSTEM "<preferencesDtd>">, or PUBLIC "..." "<preferencesDtd>". The
+    // JDK validates against its own copy of that DTD and refuses any other, a missing
+    // one and an internal subset; so does this reader.
     bool doctype() {
         pos_ += 9;
         if (!skipSpace() || !accept("map") || (!atEnd() && isNameChar(text_[pos_])))
             return fail("the document type is not \"map\"");
-        while (!atEnd() && text_[pos_] != '>') {
-            const char c = text_[pos_];
-            if (c == '"' || c == '\'') {
-                const std::size_t close = text_.find(c, pos_ + 1);
-                if (close == std::string_view::npos)
-                    return fail("a quoted text in the DOCTYPE is not closed");
-                pos_ = close + 1;
-            } else if (c == '[') {
-                return fail("an internal DTD subset is not supported");
-            } else if (c == '<') {
-                return fail("the DOCTYPE is not closed");
-            } else {
-                ++pos_;
-            }
+        skipSpace();
+        std::string systemId;
+        if (accept("PUBLIC")) {
+            std::string publicId;
+            if (!skipSpace() || !quoted(publicId) || !skipSpace() || !quoted(systemId))
+                return fail("malformed PUBLIC identifier in the DOCTYPE");
+        } else if (accept("SYSTEM")) {
+            if (!skipSpace() || !quoted(systemId))
+                return fail("malformed SYSTEM identifier in the DOCTYPE");
+        } else if (lookingAt("[")) {
+            return fail("an internal DTD subset is not supported");
+        } else {
+            return fail("the DOCTYPE names no DTD");
         }
+        if (systemId != preferencesDtd)
+            return fail("the DOCTYPE names the DTD \"" + systemId + "\", not " +
+                        std::string(preferencesDtd));
+        skipSpace();
+        if (lookingAt("["))
+            return fail("an internal DTD subset is not supported");
         if (!accept(">"))
             return fail("the DOCTYPE is not closed");
+        return true;
+    }
+
+    // A literal in double or single quotes, taken as it is.
+    bool quoted(std::string &text) {
+        if (atEnd() || (text_[pos_] != '"' && text_[pos_] != '\''))
+            return false;
+        const std::size_t close = text_.find(text_[pos_], pos_ + 1);
+        if (close == std::string_view::npos)
+            return false;
+        text = std::string(text_.substr(pos_ + 1, close - pos_ - 1));
+        pos_ = close + 1;
         return true;
     }
 
@@ -263,8 +284,12 @@ class Reader {
 
     bool reference(std::string &value) {
         const std::size_t start = pos_;
-        const std::size_t semicolon = text_.find(';', pos_);
-        if (semicolon == std::string_view::npos || semicolon - pos_ > 12)
+        std::size_t semicolon = pos_ + 1;
+        while (
+            semicolon < text_.size() &&
+            (std::isalnum(static_cast<unsigned char>(text_[semicolon])) || text_[semicolon] == '#'))
+            ++semicolon;
+        if (semicolon >= text_.size() || text_[semicolon] != ';' || semicolon == pos_ + 1)
             return fail("\"&\" that does not start a reference");
         const std::string_view body = text_.substr(pos_ + 1, semicolon - pos_ - 1);
         static const std::pair<std::string_view, char> named[] = {

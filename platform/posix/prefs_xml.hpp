@@ -7,7 +7,8 @@
 //   </map>
 //
 // A small strict reader of exactly that document type: anything the JDK's own
-// (validating) reader would refuse is reported as a problem, never guessed at.
+// (validating) reader would refuse is reported as a problem, never guessed at, so the
+// launcher and the application see the same entries.
 #pragma once
 
 #include "platform/value.hpp"

@@ -8,7 +8,12 @@
 namespace platform::posix {
 
 std::optional<Dictionary> PosixPlatform::userDefaultsDictionary(const std::string &key) {
-    return readJavaPrefsNode(javaPrefsUserRoot(homeDirectory()), key,
+    // Without an absolute home folder there is no store to read (a relative one would
+    // be looked up in whatever the working folder is).
+    const std::string home = homeDirectory();
+    if (!home.starts_with('/'))
+        return std::nullopt;
+    return readJavaPrefsNode(javaPrefsUserRoot(home), key,
                              [this](const std::string &line) { log(line); });
 }
 

@@ -180,8 +180,9 @@ TEST(JavaPrefsFolderNames, RefuseWhatDoesNotDecodeToAJavaString) {
     EXPECT_FALSE(altBase64Decode("!!=!").has_value());
 }
 
-const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-                           "<!DOCTYPE map SYSTEM \"http://java.sun.com/dtd/preferences.dtd\">\n";
+const std::string doctype = "<!DOCTYPE map SYSTEM \"http://java.sun.com/dtd/preferences.dtd\">";
+const std::string header =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n" + doctype + "\n";
 
 TEST(PrefsXml, ReadsWhatTheJdkWritesAndWhatXmlAllowsBesideIt) {
     const std::pair<std::string, std::map<std::string, std::string>> cases[] = {
@@ -192,12 +193,18 @@ TEST(PrefsXml, ReadsWhatTheJdkWritesAndWhatXmlAllowsBesideIt) {
         {header + "<map MAP_XML_VERSION=\"1.0\">\n  <entry key=\"e\" value=\"&lt;&amp;&gt;&quot;"
                   "&apos;&#10;&#x41;&#128512;\"/>\n</map>\n",
          {{"e", "<&>\"'\nA\U0001F600"}}},
-        // No declaration or DOCTYPE, single quotes, comments, an end tag, spaces around
-        // "=", literal white space normalised to spaces, a repeated key keeps the last.
-        {"<!-- c --><map>\n<entry value='x y\tz\r\nw' key = 'k'></entry><!-- d -->"
-         "<entry key='k2' value='1'/><entry key='k2' value='2'/></map >\n<!-- e -->",
+        // No declaration, single quotes, comments, an end tag, spaces around "=",
+        // literal white space normalised to spaces, a repeated key keeps the last.
+        {"<!-- c -->" + doctype +
+             "\n<map>\n<entry value='x y\tz\r\nw' key = 'k'></entry><!-- d -->"
+             "<entry key='k2' value='1'/><entry key='k2' value='2'/></map >\n<!-- e -->",
          {{"k", "x y z w"}, {"k2", "2"}}},
-        {"\xEF\xBB\xBF<map MAP_XML_VERSION='0.5'><entry key='' value=''/></map>", {{"", ""}}},
+        // A byte order mark, a PUBLIC identifier, an older version, references with
+        // leading zeros.
+        {"\xEF\xBB\xBF<!DOCTYPE map PUBLIC 'x' 'http://java.sun.com/dtd/preferences.dtd'>"
+         "<map MAP_XML_VERSION='0.5'><entry key='&#0000065;' value='&#x0041;'/>"
+         "<entry key='' value=''/></map>",
+         {{"A", "A"}, {"", ""}}},
     };
     for (const auto &[document, entries] : cases) {
         const auto parsed = parsePrefsXml(document);
@@ -213,7 +220,12 @@ TEST(PrefsXml, RefusesMalformedDocumentsSayingWhereAndWhat) {
     };
     const std::string map = "<map MAP_XML_VERSION=\"1.0\">\n";
     const Case cases[] = {
-        {"", "line 1: there is no <map> element"},
+        // The JDK validates against its own DTD and refuses a file that names no other.
+        {"", "line 1: there is no <!DOCTYPE map SYSTEM"},
+        {"<map MAP_XML_VERSION=\"1.0\"/>", "there is no <!DOCTYPE map SYSTEM"},
+        {"<!DOCTYPE map SYSTEM \"http://example.com/p.dtd\"><map/>",
+         "the DOCTYPE names the DTD \"http://example.com/p.dtd\""},
+        {"<!DOCTYPE map><map/>", "the DOCTYPE names no DTD"},
         {header, "line 3: there is no <map> element"},
         {header + map + "<entry key=\"a\" value=\"1\"/>\n",
          "line 5: the <map> element is not closed"},
@@ -242,13 +254,15 @@ TEST(PrefsXml, RefusesMalformedDocumentsSayingWhereAndWhat) {
         {header + "<map MAP_XML_VERSION=\"2.0\"/>", "MAP_XML_VERSION \"2.0\" is not supported"},
         {header + "<map version=\"1.0\"/>", "unexpected attribute version on <map>"},
         {header + "<map/><map/>", "line 3: unexpected content after </map>"},
-        {"<!DOCTYPE map [<!ENTITY x \"y\">]><map/>", "an internal DTD subset is not supported"},
+        {"<!DOCTYPE map SYSTEM \"http://java.sun.com/dtd/preferences.dtd\" [<!ENTITY x \"y\">]>"
+         "<map/>",
+         "an internal DTD subset is not supported"},
         {"<!DOCTYPE entry><map/>", "the document type is not \"map\""},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><map/>",
          "unsupported encoding \"ISO-8859-1\""},
         {"<?xml encoding=\"UTF-8\"?><map/>", "the XML declaration has no version"},
-        {"<map><!-- never closed </map>", "a comment is not closed"},
-        {"<maps/>", "expected the <map> element"},
+        {doctype + "<map><!-- never closed </map>", "a comment is not closed"},
+        {doctype + "<maps/>", "expected the <map> element"},
         {"<map><entry key=\"\xC3\" value=\"\"/></map>", "line 1: the text is not UTF-8"},
         {"<map>\n\x01</map>", "line 2: a character that XML does not allow"},
     };
@@ -316,7 +330,8 @@ TEST_F(HandWrittenPrefs, ABrokenChildIsSkippedWithOneLineNamingItsFile) {
 }
 
 TEST_F(HandWrittenPrefs, ABrokenOwnFileLeavesTheChildrenReadable) {
-    home.write(".java/.userPrefs/com/example/viewer/prefs.xml", "<map><entry key=\"a\"/></map>");
+    home.write(".java/.userPrefs/com/example/viewer/prefs.xml",
+               header + "<map><entry key=\"a\"/></map>");
     node("com/example/viewer/JVMOptions", "<entry key=\"-Xmx\" value=\"1g\"/>\n");
     const auto viewer = provider.userDefaultsDictionary("/com/example/viewer/");
     ASSERT_TRUE(viewer.has_value());
@@ -360,7 +375,7 @@ TEST(JavaPrefsUserRoot, IsTheDotJavaFolderOfTheHome) {
     EXPECT_EQ(javaPrefsUserRoot("/home/ann"), "/home/ann/.java/.userPrefs");
     // The free function needs no provider: the same store read through it.
     TempDir home;
-    home.write(".java/.userPrefs/a/prefs.xml", "<map><entry key='k' value='v'/></map>");
+    home.write(".java/.userPrefs/a/prefs.xml", header + "<map><entry key='k' value='v'/></map>");
     std::vector<std::string> lines;
     const auto node = readJavaPrefsNode(javaPrefsUserRoot(home.str()), "/a/",
                                         [&](const std::string &line) { lines.push_back(line); });
