@@ -125,7 +125,7 @@ TEST(Core, ABrokenInfoPlistStopsWithAReasonNamingTheFile) {
         const char *what;
         std::string bytes;
     } cases[] = {
-        {"garbage bytes", std::string("\x01\x02 not a property list \xff\xfe", 27)},
+        {"garbage bytes", "\x01\x02 not a property list \xff\xfe"},
         {"a list as root", encodePlist(Value(texts({"JVMRuntime", "jre"})), PlistFormat::Xml)},
         {"a binary list as root", encodePlist(Value(texts({"a"})), PlistFormat::Binary)},
         {"truncated binary", "bplist00\xd1\x01\x02"},
