@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 
@@ -139,11 +139,15 @@ TEST_F(PosixFiles, UniqueFilesFollowTheTemplateAndArePrivate) {
     std::optional<std::string> second = platform.createUniqueFile(pattern, 5);
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
-    const std::regex shape(
-        std::regex_replace(dir.str(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-        R"(/jnlpFile\.[A-Za-z0-9]{6}\.jnlp)");
+    const std::string prefix = dir.str() + "/jnlpFile.";
     for (const std::string &path : {*first, *second}) {
-        EXPECT_TRUE(std::regex_match(path, shape)) << path;
+        ASSERT_EQ(path.size(), prefix.size() + 6 + 5) << path;
+        EXPECT_TRUE(path.starts_with(prefix)) << path;
+        EXPECT_TRUE(path.ends_with(".jnlp")) << path;
+        std::string unique = path.substr(prefix.size(), 6);
+        EXPECT_TRUE(std::all_of(unique.begin(), unique.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c));
+        })) << path;
         EXPECT_EQ(fs::file_size(path), 0u);
         EXPECT_EQ(permissionBits(path), 0600u);
     }

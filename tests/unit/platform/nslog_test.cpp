@@ -5,12 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -90,9 +90,25 @@ class CapturedStandardError {
     int saved_ = -1;
 };
 
-std::string linePattern(long threadId, const std::string &message) {
-    return R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} unit_platform\[)" +
-           std::to_string(::getpid()) + ":" + std::to_string(threadId) + R"(\] )" + message + "\n";
+// What follows the time stamp ("2026-12-31 03:04:09.123 ") at the start of a line;
+// absent when the line does not begin with one.
+std::optional<std::string> afterTimeStamp(const std::string &line) {
+    const std::string shape = "dddd-dd-dd dd:dd:dd.ddd ";
+    if (line.size() < shape.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        bool fits = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0
+                                    : line[i] == shape[i];
+        if (!fits)
+            return std::nullopt;
+    }
+    return line.substr(shape.size());
+}
+
+// A line of this test process after its time stamp.
+std::string ownLine(long threadId, const std::string &message) {
+    return "unit_platform[" + std::to_string(::getpid()) + ":" + std::to_string(threadId) + "] " +
+           message + "\n";
 }
 
 TEST(PosixLog, WritesOneStampedLineOnStandardError) {
@@ -105,9 +121,9 @@ TEST(PosixLog, WritesOneStampedLineOnStandardError) {
         platform.log("from another thread\n");
     }).join();
     std::string text = captured.text();
-    EXPECT_TRUE(std::regex_match(text, std::regex(linePattern(::gettid(), "hello world") +
-                                                  linePattern(otherThread, "from another thread"))))
-        << text;
+    std::size_t firstEnd = text.find('\n') + 1;
+    EXPECT_EQ(afterTimeStamp(text.substr(0, firstEnd)), ownLine(::gettid(), "hello world"));
+    EXPECT_EQ(afterTimeStamp(text.substr(firstEnd)), ownLine(otherThread, "from another thread"));
 }
 
 TEST(PosixLog, LinesOfManyThreadsStayWhole) {
@@ -128,11 +144,15 @@ TEST(PosixLog, LinesOfManyThreadsStayWhole) {
         text = captured.text();
     }
     std::istringstream lines(text);
-    const std::regex whole(
-        R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} unit_platform\[\d+:\d+\] writer \d )" + body);
+    const std::string process = "unit_platform[" + std::to_string(::getpid()) + ":";
     int count = 0;
-    for (std::string line; std::getline(lines, line); ++count)
-        ASSERT_TRUE(std::regex_match(line, whole)) << "line " << count << ": " << line;
+    for (std::string line; std::getline(lines, line); ++count) {
+        std::optional<std::string> rest = afterTimeStamp(line);
+        std::size_t threadEnd = rest ? rest->find("] writer ") : std::string::npos;
+        ASSERT_TRUE(rest && rest->starts_with(process) && threadEnd != std::string::npos &&
+                    rest->substr(threadEnd + 10) == " " + body)
+            << "line " << count << ": " << line;
+    }
     EXPECT_EQ(count, threads * linesEach);
 }
 
@@ -194,11 +214,7 @@ TEST_F(AlertFixture, WithADisplayShowsThePlainTextDialogAndWaitsForIt) {
         std::string text = captured.text();
         ASSERT_TRUE(fs::exists(record)) << "the alert returned before the dialog ended";
         EXPECT_EQ(readFile(record), "--error\n--no-markup\n--text=" + kAwkwardMessage + "\n");
-        EXPECT_TRUE(std::regex_match(
-            text,
-            std::regex(linePattern(::gettid(), "Critical alert: " + std::string(R"([\s\S]*)")))))
-            << text;
-        EXPECT_NE(text.find("Critical alert: " + kAwkwardMessage + "\n"), std::string::npos);
+        EXPECT_EQ(afterTimeStamp(text), ownLine(::gettid(), "Critical alert: " + kAwkwardMessage));
     }
 }
 
@@ -208,9 +224,7 @@ TEST_F(AlertFixture, WithoutADisplayOnlyTheLineIsWritten) {
     CapturedStandardError captured;
     platform.showCriticalAlert("No Java found");
     std::string text = captured.text();
-    EXPECT_TRUE(std::regex_match(
-        text, std::regex(linePattern(::gettid(), "Critical alert: No Java found"))))
-        << text;
+    EXPECT_EQ(afterTimeStamp(text), ownLine(::gettid(), "Critical alert: No Java found"));
     EXPECT_FALSE(fs::exists(record));
 }
 
