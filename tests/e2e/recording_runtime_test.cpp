@@ -140,6 +140,54 @@ TEST(RecordingRuntime, TheCommandLineReachesJLILaunchExactly) {
     EXPECT_TRUE(result.logged("Main Bundle Path: '" + root + "'")) << "written without a tag";
 }
 
+TEST(RecordingRuntime, JNLPModeStartsTheRuntimesJNLPLauncherOnACopyOfTheFile) {
+    Bundle bundle;
+    bundle.installRecordingRuntime("jre");
+    const std::string jnlp = "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\"/>\n";
+    bundle.writeFile("app.jnlp", jnlp);
+    bundle.writeFile("Contents/Java/app.jnlp", "the copy in Contents/Java is not taken");
+    bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
+                                 {"JVMJNLPLauncher", "app.jnlp"},
+                                 {"JVMMainClassName", "NotUsed"},
+                                 {"JVMArguments", texts({"--first"})}}));
+    fs::path temporary = bundle.temp().mkdir("tmp");
+    RunResult result =
+        bundle.run({.arguments = {"program"}, .environment = {{"TMPDIR", temporary.string()}}});
+    ASSERT_EQ(result.calls.size(), 1u) << result.describe();
+    const JliCall &call = result.calls[0];
+    const std::string runtime = bundle.str() + "/Contents/PlugIns/jre";
+    EXPECT_THAT(call.appclassv, ElementsAre(runtime + "/lib/deploy.jar"));
+    EXPECT_TRUE(
+        result.logged(kLaunchTag + " Will Require a JVM version '8' due to JNLP restrictions"));
+
+    std::vector<std::string> argv = call.arguments();
+    EXPECT_EQ(
+        std::count_if(argv.begin(), argv.end(),
+                      [](const std::string &a) { return a.rfind("-Djava.class.path=", 0) == 0; }),
+        0);
+    auto main = std::find(argv.begin(), argv.end(), "com.sun.javaws.Main");
+    ASSERT_NE(main, argv.end()) << result.describe();
+    ASSERT_EQ(argv.end() - main, 4) << "main class, the argument, the copy, the program argument";
+    EXPECT_EQ(main[1], "--first");
+    EXPECT_EQ(main[3], "program");
+    fs::path copy = main[2];
+    EXPECT_EQ(copy.parent_path(), temporary);
+    EXPECT_THAT(copy.filename().string(),
+                testing::MatchesRegex("jnlpFile\\.[A-Za-z0-9]{6}\\.jnlp"));
+    EXPECT_EQ(testing_support::readFile(copy), jnlp);
+}
+
+TEST(RecordingRuntime, AJNLPFileThatCannotBeCopiedStopsTheLaunch) {
+    Bundle bundle;
+    bundle.installRecordingRuntime("jre");
+    bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"JVMJNLPLauncher", "missing.jnlp"}}));
+    RunResult result = bundle.run({.environment = {{"TMPDIR", bundle.temp().str()}}});
+    EXPECT_EQ(result.exitStatus, 1) << result.describe();
+    EXPECT_EQ(result.alert(), "File copy error") << result.describe();
+    EXPECT_THAT(result.messages(), testing::Contains(testing::StartsWith("Error: ")));
+    EXPECT_TRUE(result.calls.empty());
+}
+
 TEST(RecordingRuntime, TheExitStatusIsZeroWhateverJLILaunchReturns) {
     for (const char *status : {"1", "42", "-1"}) {
         SCOPED_TRACE(status);
