@@ -39,7 +39,7 @@ class Reader {
                 return false;
         std::size_t end = at_ + expected.size();
         // The whole word: "scripts" is not "script".
-        if (end < text_.size() && !isSpace(text_[end]) && text_[end] != '"')
+        if (end < text_.size() && !isSpace(text_[end]))
             return false;
         at_ = end;
         return true;

@@ -184,6 +184,10 @@ ProcessResult runProcess(const std::string &path, const std::vector<std::string>
 
     ProcessResult result;
     int readError = readBoth(output.read, error.read, result.standardOutput, result.standardError);
+    // Should reading have stopped early, the tool must not be left blocked on a full
+    // pipe while it is waited for.
+    output.read.reset();
+    error.read.reset();
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
