@@ -78,8 +78,13 @@ bool relaunchPrivileged(LaunchState &state, platform::Platform &platform) {
     if (!state.info.contains("JVMRunPrivileged") || platform.userId() == 0)
         return false;
     // The command name's bytes go in as they are: the quoting holds for any bytes, so
-    // a name that is not ASCII needs no special case.
-    std::string script = privilegedRelaunchScript(state.commandName ? state.commandName : "");
+    // a name that is not ASCII needs no special case. A relative command name would be
+    // taken from the privileged shell's own folder (the working directory has changed
+    // by now, too), so such a name is replaced by the executable's absolute path.
+    std::string command = state.commandName ? state.commandName : "";
+    if (command.empty() || command[0] != '/')
+        command = platform.executablePath();
+    std::string script = privilegedRelaunchScript(command);
     debugLogIf(state.isDebugging, platform, kLaunchTag, "script: " + script);
     // A refused or failed relaunch is silent: the launch goes on without privileges.
     return platform.runAppleScript(script);

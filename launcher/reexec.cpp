@@ -8,7 +8,14 @@
 namespace launcher {
 
 void markForReexecution(const LaunchState &state, platform::Platform &platform) {
+    // libjli executes the process again only when LD_LIBRARY_PATH is set; otherwise no
+    // mark is left for the application to inherit.
     if (!state.dylibPath)
+        return;
+    bool libraryPathSet = false;
+    for (const auto &[name, value] : platform.environment())
+        libraryPathSet = libraryPathSet || name == "LD_LIBRARY_PATH";
+    if (!libraryPathSet)
         return;
     platform.setEnvironment(kReexecProcessMark, std::to_string(platform.processId()));
     platform.setEnvironment(kReexecLibraryMark, *state.dylibPath);

@@ -80,6 +80,8 @@ class Platform {
     virtual std::string standardizePath(const std::string &path) = 0;
 
     // --- the process ---
+    // The absolute path of the running executable.
+    virtual std::string executablePath() = 0;
     virtual unsigned userId() = 0;
     virtual long processId() = 0;
     virtual bool changeDirectory(const std::string &path) = 0;

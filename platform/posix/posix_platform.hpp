@@ -40,6 +40,7 @@ class PosixPlatform : public Platform {
     std::optional<std::string> userDatabaseHome() override;
     std::string standardizePath(const std::string &path) override;
 
+    std::string executablePath() override { return executablePath_; }
     unsigned userId() override;
     long processId() override;
     bool changeDirectory(const std::string &path) override;

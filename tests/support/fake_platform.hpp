@@ -26,6 +26,7 @@ class FakePlatform : public platform::Platform {
     std::string tempDir = "/tmp";
     std::string home = "/home/user";
     std::optional<std::string> databaseHome = std::string("/home/user");
+    std::string executable = "/Applications/Fake.app/Contents/MacOS/Fake";
     unsigned uid = 501;
     long pid = 4242;
     std::vector<std::pair<std::string, std::string>> env;
@@ -68,6 +69,7 @@ class FakePlatform : public platform::Platform {
     std::string homeDirectory() override { return home; }
     std::optional<std::string> userDatabaseHome() override { return databaseHome; }
     std::string standardizePath(const std::string &path) override;
+    std::string executablePath() override { return executable; }
     unsigned userId() override { return uid; }
     long processId() override { return pid; }
     bool changeDirectory(const std::string &path) override;

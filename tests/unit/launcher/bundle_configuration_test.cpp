@@ -60,7 +60,8 @@ TEST_F(FirstSteps, WorkingDirectoryExpandsAppRootAndDefaultsToHome) {
     fake.bundle = "/B/Viewer.app";
     fake.info.set("WorkingDirectory", Value("$APP_ROOT/Contents/Resources"));
     runFirstFourSteps();
-    EXPECT_EQ(fake.changedDirectories, std::vector<std::string>{"/B/Viewer.app/Contents/Resources"});
+    EXPECT_EQ(fake.changedDirectories,
+              std::vector<std::string>{"/B/Viewer.app/Contents/Resources"});
 
     FakePlatform noKey;
     noKey.home = "/home/alice";
@@ -77,8 +78,9 @@ TEST_F(FirstSteps, TildeIsExpandedInTheLogLineButNotForTheChange) {
     fake.info.set("JVMDebug", Value(true));
     fake.info.set("WorkingDirectory", Value("~/work/./x//y/../z/"));
     runFirstFourSteps();
-    EXPECT_EQ(fake.linesContaining("Working Directory:"),
-              std::vector<std::string>{std::string(kTag) + "Working Directory: '/home/alice/work/x/z'"});
+    EXPECT_EQ(
+        fake.linesContaining("Working Directory:"),
+        std::vector<std::string>{std::string(kTag) + "Working Directory: '/home/alice/work/x/z'"});
     EXPECT_EQ(fake.changedDirectories, std::vector<std::string>{"~/work/./x//y/../z/"});
 }
 
@@ -125,8 +127,22 @@ TEST_F(FirstSteps, SuccessfulRelaunchEndsTheLaunchAndLogsTheScriptWhenDebugging)
 
 TEST(RelaunchScript, QuotesTheCommandNameAsOneLiteralWord) {
     EXPECT_EQ(launcher::shellQuote("/a b/it's"), "'/a b/it'\\''s'");
-    EXPECT_EQ(launcher::appleScriptStringLiteral("say \"hi\" \\ \n"), "\"say \\\"hi\\\" \\\\ \\n\"");
+    EXPECT_EQ(launcher::appleScriptStringLiteral("say \"hi\" \\ \n"),
+              "\"say \\\"hi\\\" \\\\ \\n\"");
     EXPECT_EQ(launcher::privilegedRelaunchScript("/x/\"$(id)\"/`id`"),
               "do shell script \"'/x/\\\"$(id)\\\"/`id`' > /dev/null 2>&1 &\" with administrator "
               "privileges");
+}
+
+TEST(RelaunchScript, ARelativeCommandNameIsReplacedByTheExecutablesPath) {
+    FakePlatform fake;
+    fake.info.set("JVMRunPrivileged", Value(true));
+    fake.executable = "/opt/Viewer.app/Contents/MacOS/Viewer";
+    char relative[] = "./Viewer.app/Contents/MacOS/Viewer";
+    LaunchState state;
+    state.commandName = relative;
+    launcher::readBundleConfiguration(state, fake);
+    launcher::relaunchPrivileged(state, fake);
+    ASSERT_EQ(fake.appleScriptsRun.size(), 1u);
+    EXPECT_EQ(fake.appleScriptsRun[0], launcher::privilegedRelaunchScript(fake.executable));
 }

@@ -88,9 +88,13 @@ TEST_F(Entry, ProgramArgumentsAreTheProcessesOwnStrings) {
 }
 
 TEST_F(Entry, ALaterRunKeepsTheFirstRunsProgramArguments) {
+    // With LD_LIBRARY_PATH set the first run leaves its re-execution mark; a later run
+    // in the same image must still launch anew.
+    fake.env = {{"LD_LIBRARY_PATH", "/opt/lib"}};
     char command[] = "App", a[] = "first";
     char *argv[] = {command, a, nullptr};
     launcher::runMain(2, argv, fake);
+    ASSERT_EQ(fake.env.size(), 3u) << "the mark names the process and the library";
 
     char again[] = "again", x[] = "other", y[] = "args";
     char *argv2[] = {again, x, y, nullptr};
@@ -99,6 +103,13 @@ TEST_F(Entry, ALaterRunKeepsTheFirstRunsProgramArguments) {
     EXPECT_EQ(calls[1].argv[0], again);
     EXPECT_EQ(programArgumentsOf(calls[1]), std::vector<char *>{a});
     EXPECT_EQ(calls[1].launchCount, 2);
+}
+
+TEST_F(Entry, NoMarkIsLeftWhenTheRuntimeCannotExecuteTheProcessAgain) {
+    char command[] = "App";
+    char *argv[] = {command, nullptr};
+    launcher::runMain(1, argv, fake);
+    EXPECT_TRUE(fake.env.empty());
 }
 
 TEST_F(Entry, ExitStatusIsZeroWhateverJLILaunchReturns) {

@@ -22,10 +22,10 @@ bool readAsBoolean(Value value) {
 
 TEST(BooleanReading, TextsFollowTheLeadingCharacterRule) {
     const std::pair<const char *, bool> cases[] = {
-        {"YES", true}, {"yes", true},  {"1", true},   {"+0012", true}, {"  t", true},
-        {"true", true}, {"-01", true}, {"Y", true},   {"no", false},   {"0", false},
-        {"", false},    {"-0", false}, {"0x1", false}, {"--1", false}, {"false", false},
-        {"  ", false},  {"NO", false}, {"+", false},  {"\t\n9", true},
+        {"YES", true},  {"yes", true}, {"1", true},    {"+0012", true}, {"  t", true},
+        {"true", true}, {"-01", true}, {"Y", true},    {"no", false},   {"0", false},
+        {"", false},    {"-0", false}, {"0x1", false}, {"--1", false},  {"false", false},
+        {"  ", false},  {"NO", false}, {"+", false},   {"\t\n9", true},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(readAsBoolean(Value(text)), expected) << "text \"" << text << "\"";
@@ -101,7 +101,8 @@ TEST(SubstituteInteger, FillsOnePlaceholderAndLeavesTheRestLiteral) {
         {"%", "%"},
     };
     for (const auto &[format, expected] : cases)
-        EXPECT_EQ(launcher::substituteInteger(format, 7), expected) << "format \"" << format << "\"";
+        EXPECT_EQ(launcher::substituteInteger(format, 7), expected)
+            << "format \"" << format << "\"";
 }
 
 TEST(AppendPathComponent, JoinsWithExactlyOneSeparator) {
