@@ -143,7 +143,7 @@ TEST(RecordingRuntime, TheCommandLineReachesJLILaunchExactly) {
 TEST(RecordingRuntime, JNLPModeStartsTheRuntimesJNLPLauncherOnACopyOfTheFile) {
     Bundle bundle;
     bundle.installRecordingRuntime("jre");
-    const std::string jnlp = "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\"/>\n";
+    const std::string jnlp = "<?xml version=\"1.0\"?>\n<jnlp codebase=\"file:/tmp\"/>\n";
     bundle.writeFile("app.jnlp", jnlp);
     bundle.writeFile("Contents/Java/app.jnlp", "the copy in Contents/Java is not taken");
     bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
