@@ -1,0 +1,188 @@
+#include "tools/bundle_inspect/inspecting_platform.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace inspect {
+
+namespace {
+
+// Whether the file can be opened for reading, as a copy would open it; the reason when
+// it cannot.
+std::optional<std::string> unreadableReason(const std::string &path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return "The file \u201C" + path + "\u201D cannot be opened: " + std::strerror(errno) + ".";
+    struct stat info;
+    std::optional<std::string> reason;
+    if (::fstat(fd, &info) != 0)
+        reason = "The file \u201C" + path + "\u201D cannot be read: " + std::strerror(errno) + ".";
+    else if (S_ISDIR(info.st_mode))
+        reason = "The file \u201C" + path + "\u201D cannot be copied because it is a folder.";
+    ::close(fd);
+    return reason;
+}
+
+} // namespace
+
+InspectingPlatform::InspectingPlatform(std::string executablePath)
+    : provider_(std::move(executablePath)) {}
+
+std::string InspectingPlatform::bundlePath() {
+    return provider_.bundlePath();
+}
+platform::Dictionary InspectingPlatform::infoDictionary() {
+    return provider_.infoDictionary();
+}
+std::string InspectingPlatform::builtInPlugInsPath() {
+    return provider_.builtInPlugInsPath();
+}
+std::optional<std::string> InspectingPlatform::bundleIdentifier() {
+    return provider_.bundleIdentifier();
+}
+std::string InspectingPlatform::localizedString(const std::string &key) {
+    return provider_.localizedString(key);
+}
+std::optional<platform::Dictionary>
+InspectingPlatform::userDefaultsDictionary(const std::string &key) {
+    return provider_.userDefaultsDictionary(key);
+}
+
+platform::FileKind InspectingPlatform::fileKind(const std::string &path) {
+    platform::FileKind kind = provider_.fileKind(path);
+    fileQueries_.push_back({next(), path, kind});
+    return kind;
+}
+
+std::optional<std::vector<std::string>>
+InspectingPlatform::directoryContents(const std::string &path) {
+    return provider_.directoryContents(path);
+}
+
+bool InspectingPlatform::removeFile(const std::string &) {
+    // Only the reserved JNLP name is ever removed, and it was never made.
+    return true;
+}
+
+std::optional<std::string> InspectingPlatform::copyFile(const std::string &from,
+                                                        const std::string &to) {
+    std::optional<std::string> error = unreadableReason(from);
+    fileCopies_.push_back({from, to, error});
+    return error;
+}
+
+std::optional<std::string> InspectingPlatform::createUniqueFile(const std::string &pathTemplate,
+                                                                int) {
+    // The name as the template gives it; nothing is created.
+    uniqueFiles_.push_back(pathTemplate);
+    return pathTemplate;
+}
+
+std::vector<std::string> InspectingPlatform::searchPathForDirectories(std::uint64_t folder,
+                                                                      std::uint64_t domain) {
+    return provider_.searchPathForDirectories(folder, domain);
+}
+std::string InspectingPlatform::temporaryDirectory() {
+    return provider_.temporaryDirectory();
+}
+std::string InspectingPlatform::homeDirectory() {
+    return provider_.homeDirectory();
+}
+std::optional<std::string> InspectingPlatform::userDatabaseHome() {
+    return provider_.userDatabaseHome();
+}
+std::string InspectingPlatform::standardizePath(const std::string &path) {
+    return provider_.standardizePath(path);
+}
+
+std::string InspectingPlatform::executablePath() {
+    return provider_.executablePath();
+}
+unsigned InspectingPlatform::userId() {
+    return provider_.userId();
+}
+long InspectingPlatform::processId() {
+    return provider_.processId();
+}
+
+bool InspectingPlatform::changeDirectory(const std::string &path) {
+    bool wouldChange = provider_.fileKind(path) == platform::FileKind::Directory &&
+                       ::access(path.c_str(), X_OK) == 0;
+    directoryChange_ = {path, wouldChange};
+    return wouldChange;
+}
+
+std::vector<std::pair<std::string, std::string>> InspectingPlatform::environment() {
+    std::vector<std::pair<std::string, std::string>> variables = provider_.environment();
+    for (const auto &[name, value] : environmentChanges_) {
+        std::erase_if(variables, [&name](const auto &variable) { return variable.first == name; });
+        if (value)
+            variables.emplace_back(name, *value);
+    }
+    return variables;
+}
+
+bool InspectingPlatform::setEnvironment(const std::string &name, const std::string &value) {
+    environmentChanges_.emplace_back(name, value);
+    return true;
+}
+
+void InspectingPlatform::unsetEnvironment(const std::string &name) {
+    environmentChanges_.emplace_back(name, std::nullopt);
+}
+
+std::optional<std::uint64_t> InspectingPlatform::modifierFlags() {
+    return provider_.modifierFlags();
+}
+
+platform::TaskOutput InspectingPlatform::runTask(const std::string &path,
+                                                 const std::vector<std::string> &args) {
+    Task task{next(), path, args, {}, std::nullopt};
+    try {
+        task.output = provider_.runTask(path, args);
+    } catch (const std::exception &failure) {
+        task.failure = failure.what();
+        tasks_.push_back(task);
+        throw;
+    }
+    tasks_.push_back(task);
+    return task.output;
+}
+
+bool InspectingPlatform::runAppleScript(const std::string &source) {
+    // The relaunch is held back: the launch goes on as after a refused one.
+    appleScripts_.push_back(source);
+    return false;
+}
+
+void *InspectingPlatform::openLibrary(const std::string &path) {
+    ::dlerror();
+    void *handle = provider_.openLibrary(path);
+    LibraryLoad load{path, handle != nullptr, {}};
+    if (!handle)
+        if (const char *error = ::dlerror())
+            load.loaderError = error;
+    libraryLoads_.push_back(load);
+    return handle;
+}
+
+void *InspectingPlatform::findSymbol(void *library, const std::string &name) {
+    void *symbol = provider_.findSymbol(library, name);
+    symbolLookups_.push_back({name, symbol != nullptr});
+    return symbol;
+}
+
+void InspectingPlatform::log(const std::string &message) {
+    logLines_.push_back({next(), message});
+}
+
+void InspectingPlatform::showCriticalAlert(const std::string &message) {
+    alerts_.push_back(message);
+}
+
+} // namespace inspect

@@ -1,0 +1,171 @@
+#include "tools/bundle_inspect/inspection.hpp"
+
+#include "launcher/debug_log.hpp"
+#include "launcher/launch.hpp"
+#include "launcher/launch_error.hpp"
+#include "tools/bundle_inspect/argument_sources.hpp"
+#include "tools/bundle_inspect/inspecting_platform.hpp"
+#include "tools/bundle_inspect/problems.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace inspect {
+
+namespace {
+
+const char *const kSearchTags[] = {launcher::kFindJavaDylibTag, launcher::kFindJREDylibTag,
+                                   launcher::kFindJDKDylibTag};
+
+std::string kindName(platform::FileKind kind) {
+    switch (kind) {
+    case platform::FileKind::File:
+        return "file";
+    case platform::FileKind::Directory:
+        return "folder";
+    case platform::FileKind::Missing:
+        break;
+    }
+    return "missing";
+}
+
+// The executable the launcher would be: the one CFBundleExecutable names, else the
+// first file in Contents/MacOS, else one named after the bundle.
+std::string executableName(const fs::path &bundle) {
+    const fs::path macOS = bundle / "Contents/MacOS";
+    try {
+        platform::posix::PosixPlatform reader((macOS / "_").string());
+        const platform::Value *named = reader.infoDictionary().find("CFBundleExecutable");
+        const std::string *text = named ? named->asString() : nullptr;
+        if (text && !text->empty() && text->find('/') == std::string::npos)
+            return *text;
+    } catch (const std::exception &) {
+        // The launch sequence reports an unreadable Info.plist.
+    }
+    std::error_code error;
+    std::vector<std::string> files;
+    for (fs::directory_iterator it(macOS, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error))
+            files.push_back(it->path().filename().string());
+    if (!files.empty())
+        return *std::min_element(files.begin(), files.end());
+    return bundle.stem().string();
+}
+
+// The order of the line that ends the runtime selection, or the end.
+std::size_t runtimeSelectionEnd(const InspectingPlatform &platform) {
+    const std::string launchpath = std::string(launcher::kLaunchTag) + " Launchpath: ";
+    for (const auto &line : platform.logLines())
+        if (line.message.starts_with(launchpath))
+            return line.order;
+    return std::numeric_limits<std::size_t>::max();
+}
+
+RuntimeChoice describeRuntime(const launcher::LaunchState &state,
+                              const InspectingPlatform &platform) {
+    RuntimeChoice choice;
+    choice.inBundle = state.jvmRuntime.has_value();
+    choice.jvmRuntime = state.jvmRuntime;
+    choice.jvmRequired = state.jvmRequired;
+    choice.exactVersion = state.exactVersion;
+    choice.jrePreferred = state.jrePreferred;
+    choice.jdkPreferred = state.jdkPreferred;
+    choice.runtimePath = state.runtimePath;
+    const std::size_t end = runtimeSelectionEnd(platform);
+    for (const auto &query : platform.fileQueries())
+        if (query.order < end)
+            choice.checkedPaths.push_back({query.path, kindName(query.kind)});
+    for (const auto &task : platform.tasks())
+        choice.probes.push_back({task.tool, task.arguments, task.output.standardOutput,
+                                 task.output.standardError, task.failure});
+    for (const auto &line : platform.logLines())
+        for (const char *tag : kSearchTags)
+            if (line.message.starts_with(std::string(tag) + " "))
+                choice.searchLog.push_back(line.message.substr(std::string(tag).size() + 1));
+    return choice;
+}
+
+LibraryCheck describeLibrary(const launcher::LaunchState &state,
+                             const InspectingPlatform &platform) {
+    LibraryCheck library;
+    library.path = state.dylibPath;
+    if (!platform.libraryLoads().empty()) {
+        const auto &load = platform.libraryLoads().front();
+        library.loads = load.opened;
+        if (!load.opened)
+            library.loaderError = load.loaderError;
+    }
+    for (const auto &lookup : platform.symbolLookups())
+        if (lookup.name == "JLI_Launch")
+            library.hasJliLaunch = lookup.found;
+    return library;
+}
+
+} // namespace
+
+Report inspectBundle(const std::string &bundle, const std::vector<std::string> &programArguments) {
+    std::error_code error;
+    if (!fs::is_directory(bundle, error))
+        throw InspectionRefused("The bundle " + bundle + " is not a folder.");
+    // The launcher knows its bundle by the real path of its executable.
+    const fs::path bundlePath = fs::canonical(bundle, error);
+    if (error)
+        throw InspectionRefused("The bundle " + bundle + " cannot be read: " + error.message() +
+                                ".");
+
+    Report report;
+    report.executablePath = (bundlePath / "Contents/MacOS" / executableName(bundlePath)).string();
+    InspectingPlatform platform(report.executablePath);
+    report.bundlePath = platform.bundlePath();
+
+    // argv[0] and the program arguments as main would hand them over.
+    std::string commandName = report.executablePath;
+    std::vector<std::string> arguments = programArguments;
+    std::vector<char *> argumentPointers;
+    for (std::string &argument : arguments)
+        argumentPointers.push_back(argument.data());
+
+    launcher::LaunchState state;
+    state.commandName = commandName.data();
+    state.progargc = static_cast<int>(argumentPointers.size());
+    state.progargv = argumentPointers.empty() ? nullptr : argumentPointers.data();
+    try {
+        report.wouldLaunch = launcher::prepareLaunch(state, platform);
+    } catch (const launcher::LaunchError &failure) {
+        report.failureName = failure.name();
+        report.failureReason = failure.reason();
+    } catch (const std::exception &failure) {
+        report.failureReason = failure.what();
+    }
+
+    if (runtimeSelectionEnd(platform) != std::numeric_limits<std::size_t>::max()) {
+        report.runtime = describeRuntime(state, platform);
+        report.library = describeLibrary(state, platform);
+    }
+    if (report.wouldLaunch)
+        report.arguments = labelArguments(state, platform, report.problems);
+    report.appClassPath = state.appClassPath;
+    if (const auto &change = platform.directoryChange()) {
+        report.workingDirectory = change->first;
+        report.workingDirectoryExists = change->second;
+    }
+    if (!platform.appleScripts().empty())
+        report.privilegedRelaunchScript = platform.appleScripts().front();
+    if (!platform.fileCopies().empty()) {
+        const auto &copy = platform.fileCopies().front();
+        report.jnlpCopy = JnlpCopy{copy.from, copy.to, copy.error};
+    }
+    report.environmentChanges = platform.environmentChanges();
+    for (const auto &line : platform.logLines())
+        report.log.push_back(line.message);
+
+    std::vector<std::string> found = findProblems(state, platform.provider());
+    report.problems.insert(report.problems.begin(), found.begin(), found.end());
+    return report;
+}
+
+} // namespace inspect

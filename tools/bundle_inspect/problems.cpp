@@ -1,0 +1,248 @@
+#include "tools/bundle_inspect/problems.hpp"
+
+#include "launcher/info_values.hpp"
+#include "launcher/text.hpp"
+#include "tools/bundle_inspect/placeholders.hpp"
+
+#include <exception>
+#include <functional>
+
+namespace inspect {
+
+namespace {
+
+using platform::FileKind;
+
+// The failure keys whose texts the user sees, and the two that are formats.
+const char *const kFailureKeys[] = {"JRELoadError",          "JRExLoadFullError",
+                                    "JDKxLoadFullError",     "BundlePathContainsColon",
+                                    "MainClassNameRequired", "JavaDirectoryNotFound"};
+const char *const kFormatKeys[] = {"JRExLoadFullError", "JDKxLoadFullError"};
+
+class Checker {
+  public:
+    Checker(const launcher::LaunchState &state, platform::Platform &provider)
+        : state_(state), provider_(provider) {}
+
+    std::vector<std::string> run() {
+        readInfo();
+        if (info_) {
+            checkKinds();
+            workingDirectory_ = attempt([this] { return workingDirectory(); });
+            attempt([this] { checkWorkingDirectory(); });
+            attempt([this] { checkClassPath(); });
+            attempt([this] { checkJnlpRuntime(); });
+            attempt([this] { checkExecutable(); });
+        }
+        checkFailureTexts();
+        return problems_;
+    }
+
+  private:
+    void add(std::string problem) { problems_.push_back(std::move(problem)); }
+
+    // A check that meets a key of the wrong kind stops quietly: checkKinds reports it.
+    template <typename F> auto attempt(F check) -> decltype(check()) {
+        try {
+            return check();
+        } catch (const std::exception &) {
+            return decltype(check())();
+        }
+    }
+
+    std::string bundle() const { return bundlePath_; }
+    std::string javaDirectory() const { return bundle() + "/Contents/Java"; }
+
+    void readInfo() {
+        try {
+            bundlePath_ = provider_.bundlePath();
+            info_ = provider_.infoDictionary();
+        } catch (const std::exception &) {
+            // The launch reports why the Info.plist cannot be read.
+        }
+    }
+
+    void checkKinds() {
+        using Reader = std::function<void(const platform::Dictionary &, const std::string &)>;
+        const Reader text = [](const auto &info, const auto &key) {
+            launcher::infoText(info, key);
+        };
+        const Reader list = [](const auto &info, const auto &key) {
+            launcher::infoTextList(info, key);
+        };
+        const Reader dictionary = [](const auto &info, const auto &key) {
+            launcher::infoTextDictionary(info, key);
+        };
+        const Reader boolean = [](const auto &info, const auto &key) {
+            launcher::infoBoolean(info, key);
+        };
+        const std::pair<const char *, const Reader *> keys[] = {
+            {"CFBundleIdentifier", &text},
+            {"CFBundleName", &text},
+            {"JVMDebug", &boolean},
+            {"WorkingDirectory", &text},
+            {"JVMRuntime", &text},
+            {"JVMVersion", &text},
+            {"JREPreferred", &boolean},
+            {"JDKPreferred", &boolean},
+            {"JVMJNLPLauncher", &text},
+            {"JVMOptions", &list},
+            {"JVMDefaultOptions", &dictionary},
+            {"JVMArguments", &list},
+            {"JVMJARLauncher", &text},
+            {"JVMMainClassName", &text},
+            {"JVMClassPath", &list},
+            {"IgnorePSN", &boolean},
+        };
+        for (const auto &[key, reader] : keys) {
+            try {
+                (*reader)(*info_, key);
+            } catch (const std::exception &wrongKind) {
+                add(wrongKind.what());
+            }
+        }
+    }
+
+    // The folder the launcher changes to, as it computes it; absent when that is not
+    // a fixed absolute folder.
+    std::optional<std::string> workingDirectory() {
+        std::optional<std::string> configured = launcher::infoText(*info_, "WorkingDirectory");
+        std::string folder =
+            configured ? launcher::expandAppRoot(*configured, bundle()) : provider_.homeDirectory();
+        if (folder.empty() || folder.front() != '/')
+            return std::nullopt;
+        return folder;
+    }
+
+    void checkWorkingDirectory() {
+        std::optional<std::string> configured = launcher::infoText(*info_, "WorkingDirectory");
+        if (!configured)
+            return;
+        std::string folder = launcher::expandAppRoot(*configured, bundle());
+        const std::string stays = ": the launcher stays in the folder it was started from.";
+        if (folder.starts_with("~"))
+            add("WorkingDirectory '" + *configured +
+                "' begins with a tilde, which the launcher does not expand" + stays);
+        else if (folder.empty() || folder.front() != '/')
+            add("WorkingDirectory '" + *configured +
+                "' is relative: it is taken from whatever folder the launcher is started in.");
+        else if (provider_.fileKind(folder) != FileKind::Directory)
+            add("WorkingDirectory " + folder + " is not a folder" + stays);
+    }
+
+    void checkClassPath() {
+        std::optional<std::string> jarLauncher = launcher::infoText(*info_, "JVMJARLauncher");
+        const bool jnlp = info_->contains("JVMJNLPLauncher");
+        if (jarLauncher) {
+            std::string jar = javaDirectory() + "/" + *jarLauncher;
+            FileKind kind = provider_.fileKind(jar);
+            if (kind == FileKind::Missing)
+                add("JVMJARLauncher names " + jar + ", which does not exist.");
+            else if (kind == FileKind::Directory)
+                add("JVMJARLauncher names " + jar + ", which is a folder, not a jar.");
+            if (info_->contains("JVMClassPath"))
+                add("JVMClassPath is not used: with JVMJARLauncher the class path is that jar "
+                    "alone.");
+            return;
+        }
+        if (auto entries = launcher::infoTextList(*info_, "JVMClassPath")) {
+            for (const std::string &entry : *entries)
+                checkClassPathEntry(entry);
+            return;
+        }
+        std::optional<std::vector<std::string>> names =
+            provider_.directoryContents(javaDirectory());
+        if (!names) {
+            add(javaDirectory() +
+                " cannot be listed, and the class path is to be made from it: the launch stops "
+                "with JavaDirectoryNotFound.");
+            return;
+        }
+        if (jnlp)
+            return;
+        bool anyJar = false;
+        for (const std::string &name : *names)
+            anyJar = anyJar || (name.size() > 4 && name.ends_with(".jar"));
+        if (!anyJar && provider_.fileKind(javaDirectory() + "/Classes") != FileKind::Directory)
+            add("The class path is empty: " + javaDirectory() +
+                " holds no .jar file and no Classes folder.");
+    }
+
+    void checkClassPathEntry(const std::string &entry) {
+        const std::string expanded = launcher::expandAppRoot(entry, bundle());
+        std::string path = expanded;
+        if (path.empty() || path.front() != '/') {
+            // The JVM takes a relative entry from its working directory.
+            if (!workingDirectory_)
+                return;
+            path = launcher::appendPathComponent(*workingDirectory_, expanded);
+        }
+        if (provider_.fileKind(path) != FileKind::Missing)
+            return;
+        std::string shown = path == entry ? path : path + " (written as '" + entry + "')";
+        if (path.ends_with(".jar"))
+            add("The jar " + shown + " named in JVMClassPath does not exist.");
+        else
+            add("The class path entry " + shown + " from JVMClassPath does not exist.");
+    }
+
+    void checkJnlpRuntime() {
+        if (!info_->contains("JVMJNLPLauncher") || !state_.runtimePath)
+            return;
+        std::string deployJar =
+            launcher::appendPathComponent(*state_.runtimePath, "lib/deploy.jar");
+        if (provider_.fileKind(deployJar) != FileKind::File)
+            add("JNLP mode needs " + deployJar +
+                ", which is not there: the JNLP launcher class lives in the deploy.jar of Java 8 "
+                "and older runtimes.");
+    }
+
+    void checkExecutable() {
+        std::optional<std::string> executable = launcher::infoText(*info_, "CFBundleExecutable");
+        if (!executable)
+            return;
+        std::string path = bundle() + "/Contents/MacOS/" + *executable;
+        if (executable->empty() || provider_.fileKind(path) != FileKind::File)
+            add("CFBundleExecutable names " + path + ", which is not there.");
+    }
+
+    void checkFailureTexts() {
+        try {
+            for (const char *key : kFailureKeys)
+                if (provider_.localizedString(key) == key)
+                    add("The strings have no text for " + std::string(key) +
+                        ": a user would see the bare key.");
+            for (const char *key : kFormatKeys) {
+                std::string text = provider_.localizedString(key);
+                if (text == key)
+                    continue;
+                std::size_t count = countIntegerPlaceholders(text);
+                if (count == 0)
+                    add("The text of " + std::string(key) + " ('" + text +
+                        "') has no integer placeholder such as %d for the version.");
+                else if (count > 1)
+                    add("The text of " + std::string(key) + " ('" + text + "') has " +
+                        std::to_string(count) +
+                        " integer placeholders; only the first is filled with the version.");
+            }
+        } catch (const std::exception &unreadable) {
+            add(unreadable.what());
+        }
+    }
+
+    const launcher::LaunchState &state_;
+    platform::Platform &provider_;
+    std::string bundlePath_;
+    std::optional<platform::Dictionary> info_;
+    std::optional<std::string> workingDirectory_;
+    std::vector<std::string> problems_;
+};
+
+} // namespace
+
+std::vector<std::string> findProblems(const launcher::LaunchState &state,
+                                      platform::Platform &provider) {
+    return Checker(state, provider).run();
+}
+
+} // namespace inspect

@@ -1,0 +1,83 @@
+// What bundle-inspect found out about a bundle: what the launch sequence would do with
+// it, and what is wrong with it. Printed as text or as one JSON document.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace inspect {
+
+struct ArgumentEntry {
+    std::string text;   // as the JVM would receive it
+    std::string source; // "command name", "system property", "option", "default option",
+                        // "main class", "argument", "program argument"
+    std::string detail; // where it comes from, and what the user's defaults changed
+};
+
+struct CheckedPath {
+    std::string path;
+    std::string kind; // "file", "folder" or "missing"
+};
+
+struct Probe {
+    std::string tool;
+    std::vector<std::string> arguments;
+    std::optional<std::string> standardOutput;
+    std::optional<std::string> standardError;
+    std::optional<std::string> failure; // why it could not be run
+};
+
+struct RuntimeChoice {
+    bool inBundle = false;
+    std::optional<std::string> jvmRuntime;
+    std::optional<std::string> jvmRequired;
+    bool exactVersion = false;
+    bool jrePreferred = false;
+    bool jdkPreferred = false;
+    std::optional<std::string> runtimePath;
+    std::vector<CheckedPath> checkedPaths;
+    std::vector<Probe> probes;
+    std::vector<std::string> searchLog;
+};
+
+struct LibraryCheck {
+    std::optional<std::string> path;
+    bool loads = false;
+    std::optional<std::string> loaderError;
+    bool hasJliLaunch = false;
+};
+
+struct JnlpCopy {
+    std::string source;
+    std::string copy; // the name the copy would get
+    std::optional<std::string> error;
+};
+
+struct Report {
+    std::string bundlePath;
+    std::string executablePath;
+    bool wouldLaunch = false;
+    std::optional<std::string> failureName;
+    std::optional<std::string> failureReason; // what the user would see
+
+    std::optional<RuntimeChoice> runtime; // absent when the launch stopped before it
+    std::optional<LibraryCheck> library;
+    std::vector<ArgumentEntry> arguments; // empty when the launch stopped before them
+    std::optional<std::string> appClassPath;
+
+    std::optional<std::string> workingDirectory;
+    bool workingDirectoryExists = false;
+    std::optional<std::string> privilegedRelaunchScript;
+    std::optional<JnlpCopy> jnlpCopy;
+    std::vector<std::pair<std::string, std::optional<std::string>>> environmentChanges;
+
+    std::vector<std::string> problems;
+    std::vector<std::string> log;
+};
+
+std::string textReport(const Report &report, bool withLog);
+std::string jsonReport(const Report &report);
+
+} // namespace inspect

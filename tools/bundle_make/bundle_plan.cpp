@@ -1,0 +1,248 @@
+#include "tools/bundle_make/bundle_plan.hpp"
+
+#include "runtime/version_parsing.hpp"
+#include "tools/bundle_make/input_checks.hpp"
+#include "tools/bundle_make/usage_error.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace bundle_make {
+
+namespace {
+
+bool endsWithJar(const std::string &name) {
+    // The launcher takes only names ending in ".jar", case and all, from Contents/Java.
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".jar") == 0;
+}
+
+bool isRegularFile(const fs::path &path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+bool sameFile(const fs::path &a, const fs::path &b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
+// Adds a file to Contents/Java, refusing a second file of the same name.
+void addJavaFile(std::vector<PlacedFile> &files, const fs::path &source) {
+    std::string name = source.filename().string();
+    for (const PlacedFile &placed : files) {
+        if (placed.name != name)
+            continue;
+        if (sameFile(placed.source, source))
+            return;
+        throw UsageError("Two files would be Contents/Java/" + name + ": " +
+                         placed.source.string() + " and " + source.string() + ".");
+    }
+    files.push_back({source, name});
+}
+
+void addJar(std::vector<PlacedFile> &files, const std::string &given, const fs::path &jar) {
+    std::string name = jar.filename().string();
+    if (!endsWithJar(name))
+        throw UsageError("The jar " + given +
+                         " does not end in .jar: the launcher puts only *.jar files of "
+                         "Contents/Java on the class path.");
+    checkPlacedName("The jar name", name);
+    addJavaFile(files, jar);
+}
+
+void collectJars(std::vector<PlacedFile> &files, const std::string &given) {
+    fs::path path = fs::absolute(given);
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status))
+        throw UsageError("The jar " + given + " does not exist.");
+    if (fs::is_directory(status)) {
+        std::vector<fs::path> jars;
+        for (const fs::directory_entry &entry : fs::directory_iterator(path))
+            if (endsWithJar(entry.path().filename().string()) && isRegularFile(entry.path()))
+                jars.push_back(entry.path());
+        if (jars.empty())
+            throw UsageError("The folder " + given + " holds no .jar files.");
+        std::sort(jars.begin(), jars.end());
+        for (const fs::path &jar : jars)
+            addJar(files, jar.string(), jar);
+        return;
+    }
+    if (!fs::is_regular_file(status))
+        throw UsageError("The jar " + given + " is not a file.");
+    addJar(files, given, path);
+}
+
+// The JAR launcher: a jar file to add, or the name of one of the jars.
+std::string resolveJarLauncher(std::vector<PlacedFile> &files, const std::string &given) {
+    if (isRegularFile(given)) {
+        addJar(files, given, fs::absolute(given));
+        return fs::path(given).filename().string();
+    }
+    for (const PlacedFile &placed : files)
+        if (placed.name == given)
+            return given;
+    throw UsageError("The JAR launcher " + given +
+                     " is neither a jar file nor the name of one of the --jar jars.");
+}
+
+fs::path resolveOutput(const MakeOptions &options, const std::string &name) {
+    fs::path output = fs::absolute(options.output.value_or(name + ".app")).lexically_normal();
+    if (!output.has_filename() && output.has_parent_path())
+        output = output.parent_path();
+    if (output.filename().empty() || output.filename() == "." || output.filename() == "..")
+        throw UsageError("The output " + options.output.value_or("") + " names no bundle.");
+
+    const fs::path parent = output.parent_path();
+    std::error_code error;
+    if (!fs::is_directory(parent, error))
+        throw UsageError("The folder " + parent.string() + " for the bundle does not exist.");
+    // The launcher sees its bundle by the real path, links resolved.
+    const fs::path seen = fs::canonical(parent, error) / output.filename();
+    for (const fs::path &path : {output, seen})
+        if (path.string().find(':') != std::string::npos)
+            throw UsageError("The bundle path " + path.string() +
+                             " contains a colon (:); the launcher refuses to start from it.");
+
+    if (fs::exists(fs::symlink_status(output))) {
+        if (!options.replace)
+            throw UsageError(output.string() + " already exists; give --replace to replace it.");
+        if (!fs::is_directory(output, error) ||
+            !fs::exists(fs::symlink_status(output / "Contents/Info.plist")))
+            throw UsageError(output.string() +
+                             " is not an application bundle (it has no Contents/Info.plist); "
+                             "bundle-make replaces only a bundle.");
+    }
+    return output;
+}
+
+fs::path resolveLauncher(const MakeOptions &options, const fs::path &defaultLauncher) {
+    fs::path launcher = options.launcher ? fs::absolute(*options.launcher) : defaultLauncher;
+    if (!isRegularFile(launcher))
+        throw UsageError("The launcher " + launcher.string() +
+                         " is not there; build it first, or name one with --launcher.");
+    return launcher;
+}
+
+platform::Array textList(const std::string &option, const std::vector<std::string> &texts) {
+    platform::Array list;
+    for (const std::string &text : texts) {
+        checkPlistText(option, text);
+        list.emplace_back(text);
+    }
+    return list;
+}
+
+platform::Dictionary defaultOptionDictionary(const MakeOptions &options) {
+    platform::Dictionary defaults;
+    for (const auto &[key, value] : options.defaultOptions) {
+        checkPlistText("--default-option", key);
+        checkPlistText("--default-option", value);
+        if (defaults.contains(key))
+            throw UsageError("--default-option gives the key " + key + " twice.");
+        defaults.set(key, value);
+    }
+    return defaults;
+}
+
+void checkChoices(const MakeOptions &options) {
+    if (!options.name)
+        throw UsageError("Name the application with --name.");
+    if (!options.identifier)
+        throw UsageError("Give the bundle identifier with --identifier (such as "
+                         "org.example.viewer).");
+    if (!options.mainClass && !options.jarLauncher && !options.jnlp)
+        throw UsageError("Name the main class with --main-class, or a jar whose manifest names "
+                         "it with --jar-launcher (or start a JNLP file with --jnlp).");
+    if (options.mainClass && options.mainClass->empty())
+        throw UsageError("--main-class is empty.");
+    if (options.jars.empty() && !options.jarLauncher && !options.jnlp)
+        throw UsageError("Give the application's jars with --jar.");
+    if (options.linkRuntime && !options.runtime)
+        throw UsageError("--link-runtime needs --runtime.");
+    if (options.jvmVersion && options.runtime)
+        throw UsageError("--jvm-version is the version the system search needs; with --runtime "
+                         "the bundle's own runtime is used and no version is looked at.");
+}
+
+} // namespace
+
+BundlePlan planBundle(const MakeOptions &options, const fs::path &defaultLauncher) {
+    checkChoices(options);
+    BundlePlan plan;
+    plan.name = *options.name;
+    checkBundleName(plan.name);
+    checkBundleIdentifier(*options.identifier);
+
+    for (const std::string &jar : options.jars)
+        collectJars(plan.javaFiles, jar);
+    std::optional<std::string> jarLauncher;
+    if (options.jarLauncher)
+        jarLauncher = resolveJarLauncher(plan.javaFiles, *options.jarLauncher);
+    if (options.jnlp) {
+        if (!isRegularFile(*options.jnlp))
+            throw UsageError("The JNLP file " + *options.jnlp + " is not there.");
+        fs::path jnlp = fs::absolute(*options.jnlp);
+        checkPlistText("--jnlp", jnlp.filename().string());
+        addJavaFile(plan.javaFiles, jnlp);
+        plan.exactVersion = true;
+    }
+
+    if (options.runtime)
+        plan.runtime = examineRuntime(*options.runtime);
+    plan.linkRuntime = options.linkRuntime;
+    if (options.jvmVersion) {
+        checkPlistText("--jvm-version", *options.jvmVersion);
+        if (runtime::extractMajorVersion(options.jvmVersion) <= 0)
+            throw UsageError("--jvm-version " + *options.jvmVersion +
+                             " holds no major version (such as 1.8, 11 or 17+).");
+    }
+    if (options.workingDirectory) {
+        checkPlistText("--working-directory", *options.workingDirectory);
+        if (options.workingDirectory->starts_with("~"))
+            throw UsageError("--working-directory " + *options.workingDirectory +
+                             " begins with a tilde, which the launcher does not expand; use "
+                             "an absolute path or $APP_ROOT.");
+    }
+
+    platform::Dictionary &info = plan.info;
+    info.set("CFBundleDevelopmentRegion", "en");
+    info.set("CFBundleExecutable", plan.name);
+    info.set("CFBundleIdentifier", *options.identifier);
+    info.set("CFBundleInfoDictionaryVersion", "6.0");
+    info.set("CFBundleName", plan.name);
+    info.set("CFBundlePackageType", "APPL");
+    if (options.mainClass) {
+        checkPlistText("--main-class", *options.mainClass);
+        info.set("JVMMainClassName", *options.mainClass);
+    }
+    if (jarLauncher)
+        info.set("JVMJARLauncher", *jarLauncher);
+    if (options.jnlp)
+        info.set("JVMJNLPLauncher", fs::path(*options.jnlp).filename().string());
+    if (!options.options.empty())
+        info.set("JVMOptions", textList("--option", options.options));
+    if (!options.defaultOptions.empty())
+        info.set("JVMDefaultOptions", defaultOptionDictionary(options));
+    if (!options.arguments.empty())
+        info.set("JVMArguments", textList("--argument", options.arguments));
+    if (plan.runtime)
+        info.set("JVMRuntime", plan.runtime->name);
+    if (options.jvmVersion)
+        info.set("JVMVersion", *options.jvmVersion);
+    if (options.workingDirectory)
+        info.set("WorkingDirectory", *options.workingDirectory);
+    if (options.debug)
+        info.set("JVMDebug", true);
+    if (options.ignorePsn)
+        info.set("IgnorePSN", true);
+
+    plan.launcher = resolveLauncher(options, defaultLauncher);
+    plan.output = resolveOutput(options, plan.name);
+    plan.replace = options.replace;
+    return plan;
+}
+
+} // namespace bundle_make

@@ -1,0 +1,36 @@
+// What bundle-make will write, resolved and checked against the file system before
+// anything is written: every refusal is raised here.
+#pragma once
+
+#include "platform/value.hpp"
+#include "tools/bundle_make/make_options.hpp"
+#include "tools/bundle_make/runtime_placement.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bundle_make {
+
+struct PlacedFile {
+    std::filesystem::path source;
+    std::string name; // its name in Contents/Java
+};
+
+struct BundlePlan {
+    std::string name;
+    std::filesystem::path output; // absolute
+    bool replace = false;
+    std::filesystem::path launcher;
+    std::vector<PlacedFile> javaFiles; // the jars and the JNLP file
+    std::optional<RuntimeSource> runtime;
+    bool linkRuntime = false;
+    bool exactVersion = false; // a JNLP application needs exactly its Java version
+    platform::Dictionary info;
+};
+
+// Throws UsageError with the first thing wrong with the input.
+BundlePlan planBundle(const MakeOptions &options, const std::filesystem::path &defaultLauncher);
+
+} // namespace bundle_make

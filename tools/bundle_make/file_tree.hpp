@@ -1,0 +1,30 @@
+// Copying and mirroring folder trees for the bundle: jars, the launcher and runtimes.
+// Failures throw std::filesystem::filesystem_error naming the path.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace bundle_make {
+
+// Copies a folder tree to a new folder `to`. Symbolic links are copied as links; a
+// relative link that leads out of the tree is written as an absolute link to the same
+// place, so that it still leads there from the copy. Files keep their permissions.
+void copyTree(const std::filesystem::path &from, const std::filesystem::path &to);
+
+// Makes `path` a real folder holding, for each entry of the folder `target`, a link
+// of the same name to that entry.
+void mirrorFolder(const std::filesystem::path &target, const std::filesystem::path &path);
+
+// When `path` is a symbolic link to a folder, replaces it with a mirror of that folder,
+// so that entries can be added inside without writing into the folder it leads to.
+void makeRealFolder(const std::filesystem::path &path);
+
+// Copies a file to a new file with the given permission bits.
+void copyFileWithMode(const std::filesystem::path &from, const std::filesystem::path &to,
+                      std::filesystem::perms mode);
+
+// Writes a new file with the given bytes.
+void writeNewFile(const std::filesystem::path &path, const std::string &bytes);
+
+} // namespace bundle_make

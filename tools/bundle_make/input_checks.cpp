@@ -1,0 +1,118 @@
+#include "tools/bundle_make/input_checks.hpp"
+
+#include "platform/posix/plist_reader.hpp"
+#include "tools/bundle_make/usage_error.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace bundle_make {
+
+namespace {
+
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+bool hasControlCharacter(const std::string &text) {
+    for (char c : text)
+        if (isControl(static_cast<unsigned char>(c)))
+            return true;
+    return false;
+}
+
+// The code points of valid UTF-8 text.
+std::vector<std::uint32_t> codePoints(const std::string &text) {
+    std::vector<std::uint32_t> points;
+    for (std::size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        std::uint32_t point = length == 1   ? byte
+                              : length == 2 ? byte & 0x1Fu
+                              : length == 3 ? byte & 0x0Fu
+                                            : byte & 0x07u;
+        for (int k = 1; k < length; ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        points.push_back(point);
+        i += static_cast<std::size_t>(length);
+    }
+    return points;
+}
+
+void checkUtf8(const std::string &what, const std::string &text) {
+    if (!platform::posix::isValidUtf8(text))
+        throw UsageError(what + " is not valid UTF-8 text.");
+}
+
+} // namespace
+
+void checkBundleName(const std::string &name) {
+    checkUtf8("The name", name);
+    if (name.empty())
+        throw UsageError("The name is empty.");
+    if (name == "." || name == "..")
+        throw UsageError("The name '" + name + "' cannot name a bundle.");
+    if (name.find('/') != std::string::npos)
+        throw UsageError("The name '" + name +
+                         "' holds a \"/\", which cannot stand in a file name.");
+    if (name.find(':') != std::string::npos)
+        throw UsageError("The name '" + name +
+                         "' holds a \":\": the launcher refuses to start from a bundle path "
+                         "that contains a colon.");
+    if (hasControlCharacter(name))
+        throw UsageError("The name holds a control character.");
+}
+
+void checkBundleIdentifier(const std::string &identifier) {
+    auto refuse = [&identifier](const std::string &why) {
+        throw UsageError("The bundle identifier '" + identifier + "' " + why +
+                         ": it must be reverse-DNS, two or more components of letters, digits "
+                         "and hyphens separated by dots, such as org.example.viewer.");
+    };
+    if (identifier.empty())
+        refuse("is empty");
+    std::size_t components = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t dot = identifier.find('.', start);
+        std::string component = identifier.substr(start, dot - start);
+        if (component.empty())
+            refuse("has an empty component");
+        for (char c : component) {
+            bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-';
+            if (!allowed)
+                refuse("holds the character '" + std::string(1, c) + "'");
+        }
+        ++components;
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (components < 2)
+        refuse("has a single component");
+}
+
+void checkPlistText(const std::string &option, const std::string &text) {
+    checkUtf8("The value of " + option, text);
+    for (std::uint32_t point : codePoints(text)) {
+        // XML keeps tab and line feed; it cannot hold the other control characters, and
+        // a parser turns a carriage return into a line feed.
+        bool unkept =
+            (point < 0x20 && point != '\t' && point != '\n') || point == 0xFFFE || point == 0xFFFF;
+        if (unkept)
+            throw UsageError("The value of " + option +
+                             " holds a control character, which an Info.plist cannot keep.");
+    }
+}
+
+void checkPlacedName(const std::string &what, const std::string &name) {
+    checkUtf8(what + " '" + name + "'", name);
+    if (name.find(':') != std::string::npos)
+        throw UsageError(what + " '" + name +
+                         "' holds a \":\", which separates the entries of a Java path.");
+    if (hasControlCharacter(name))
+        throw UsageError(what + " holds a control character.");
+}
+
+} // namespace bundle_make

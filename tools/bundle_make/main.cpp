@@ -1,0 +1,48 @@
+// bundle-make: makes an application bundle around the launcher from jars, in one
+// command. See usageText() for the options.
+#include "tools/bundle_make/bundle_plan.hpp"
+#include "tools/bundle_make/bundle_writer.hpp"
+#include "tools/bundle_make/make_options.hpp"
+#include "tools/bundle_make/usage_error.hpp"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// bundle-launcher in the folder of this executable.
+fs::path launcherBesideThisTool() {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return (error ? fs::path() : self.parent_path()) / "bundle-launcher";
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        bundle_make::MakeOptions options = bundle_make::parseCommandLine(args);
+        if (options.help) {
+            std::cout << bundle_make::usageText();
+            return 0;
+        }
+        bundle_make::BundlePlan plan = bundle_make::planBundle(options, launcherBesideThisTool());
+        bundle_make::writeBundle(plan);
+        std::cout << "Made " << plan.output.string() << "\n";
+        return 0;
+    } catch (const bundle_make::UsageError &refusal) {
+        std::cerr << "bundle-make: " << refusal.what() << "\n";
+        return 2;
+    } catch (const fs::filesystem_error &failure) {
+        std::cerr << "bundle-make: " << failure.code().message() << ": " << failure.path1().string()
+                  << " (" << failure.what() << ")\n";
+        return 1;
+    } catch (const std::exception &failure) {
+        std::cerr << "bundle-make: " << failure.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,150 @@
+#include "tools/bundle_make/make_options.hpp"
+
+#include "tools/bundle_make/usage_error.hpp"
+
+#include <functional>
+
+namespace bundle_make {
+
+namespace {
+
+struct OptionSpec {
+    const char *name;
+    // Null for a switch; otherwise what receives the value.
+    std::function<void(MakeOptions &, const std::string &)> takeValue;
+    std::function<void(MakeOptions &)> takeSwitch;
+};
+
+void setOnce(std::optional<std::string> &field, const std::string &option,
+             const std::string &value) {
+    if (field)
+        throw UsageError(option + " is given twice.");
+    field = value;
+}
+
+std::pair<std::string, std::string> splitDefaultOption(const std::string &text) {
+    std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        throw UsageError("--default-option " + text +
+                         " is not KEY=VALUE (for example -Xmx=-Xmx512m).");
+    if (equals == 0)
+        throw UsageError("--default-option " + text + " has an empty KEY.");
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+std::vector<OptionSpec> optionSpecs() {
+    auto single = [](std::optional<std::string> MakeOptions::*field, std::string option) {
+        return
+            [field, option](MakeOptions &o, const std::string &v) { setOnce(o.*field, option, v); };
+    };
+    auto repeated = [](std::vector<std::string> MakeOptions::*field) {
+        return [field](MakeOptions &o, const std::string &v) { (o.*field).push_back(v); };
+    };
+    auto flag = [](bool MakeOptions::*field) {
+        return [field](MakeOptions &o) { o.*field = true; };
+    };
+    return {
+        {"--name", single(&MakeOptions::name, "--name"), {}},
+        {"--identifier", single(&MakeOptions::identifier, "--identifier"), {}},
+        {"--jar", repeated(&MakeOptions::jars), {}},
+        {"--main-class", single(&MakeOptions::mainClass, "--main-class"), {}},
+        {"--jar-launcher", single(&MakeOptions::jarLauncher, "--jar-launcher"), {}},
+        {"--option", repeated(&MakeOptions::options), {}},
+        {"--default-option",
+         [](MakeOptions &o, const std::string &v) {
+             o.defaultOptions.push_back(splitDefaultOption(v));
+         },
+         {}},
+        {"--argument", repeated(&MakeOptions::arguments), {}},
+        {"--jnlp", single(&MakeOptions::jnlp, "--jnlp"), {}},
+        {"--runtime", single(&MakeOptions::runtime, "--runtime"), {}},
+        {"--link-runtime", {}, flag(&MakeOptions::linkRuntime)},
+        {"--jvm-version", single(&MakeOptions::jvmVersion, "--jvm-version"), {}},
+        {"--working-directory", single(&MakeOptions::workingDirectory, "--working-directory"), {}},
+        {"--debug", {}, flag(&MakeOptions::debug)},
+        {"--ignore-psn", {}, flag(&MakeOptions::ignorePsn)},
+        {"--output", single(&MakeOptions::output, "--output"), {}},
+        {"--replace", {}, flag(&MakeOptions::replace)},
+        {"--launcher", single(&MakeOptions::launcher, "--launcher"), {}},
+        {"--help", {}, flag(&MakeOptions::help)},
+    };
+}
+
+} // namespace
+
+MakeOptions parseCommandLine(const std::vector<std::string> &args) {
+    const std::vector<OptionSpec> specs = optionSpecs();
+    MakeOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (!arg.starts_with("--"))
+            throw UsageError("Unexpected argument '" + arg +
+                             "': every input is given with an option (see --help).");
+        std::size_t equals = arg.find('=');
+        std::string name = arg.substr(0, equals);
+        const OptionSpec *spec = nullptr;
+        for (const auto &candidate : specs)
+            if (name == candidate.name)
+                spec = &candidate;
+        if (!spec)
+            throw UsageError("Unknown option " + name + " (see --help).");
+        if (!spec->takeValue) {
+            if (equals != std::string::npos)
+                throw UsageError(name + " takes no value.");
+            spec->takeSwitch(options);
+            continue;
+        }
+        if (equals != std::string::npos) {
+            spec->takeValue(options, arg.substr(equals + 1));
+        } else {
+            if (i + 1 >= args.size())
+                throw UsageError(name + " needs a value.");
+            spec->takeValue(options, args[++i]);
+        }
+    }
+    return options;
+}
+
+std::string usageText() {
+    return R"(Usage: bundle-make --name NAME --identifier ID --jar PATH... (--main-class CLASS |
+                   --jar-launcher JAR | --jnlp FILE) [options]
+
+Makes NAME.app: Contents/Info.plist, Contents/Java with the jars, Contents/MacOS/NAME
+(a copy of the launcher), Contents/Resources/en.lproj/Localizable.strings with the
+failure texts, and an optional runtime in Contents/PlugIns.
+
+  --name NAME              the application's name (CFBundleName, the executable)
+  --identifier ID          reverse-DNS bundle identifier, such as org.example.viewer
+  --jar PATH               a jar, or a folder whose *.jar files are all taken; repeatable
+  --main-class CLASS       the class the JVM starts (JVMMainClassName)
+  --jar-launcher JAR       a jar (one of --jar, or a path to add) whose manifest names
+                           the main class (JVMJARLauncher)
+  --option TEXT            a JVM option (JVMOptions); repeatable
+  --default-option K=V     a JVM option users may override under the key K
+                           (JVMDefaultOptions); repeatable
+  --argument TEXT          an argument for main (JVMArguments); repeatable
+  --jnlp FILE              start the JNLP application of FILE (JVMJNLPLauncher)
+  --runtime DIR            a JDK or runtime folder to place in Contents/PlugIns
+                           (JVMRuntime); copied, symbolic links kept as links
+  --link-runtime           place the runtime as a mirror of links instead of a copy
+  --jvm-version VERSION    the Java version the system search needs (JVMVersion),
+                           such as 1.8, 11 or 17+; not with --runtime
+  --working-directory DIR  the working directory (WorkingDirectory); $APP_ROOT stands
+                           for the bundle
+  --debug                  log the launch step by step (JVMDebug)
+  --ignore-psn             drop -psn_N_NNN program arguments (IgnorePSN)
+  --output PATH            the bundle to make (default: ./NAME.app)
+  --replace                replace an existing bundle at PATH once the new one is made
+  --launcher PATH          the launcher to copy (default: bundle-launcher next to
+                           bundle-make)
+
+Exit status: 0 when the bundle was made, 2 when the input was refused (nothing is
+written), 1 when writing failed (nothing is left behind).
+)";
+}
+
+} // namespace bundle_make

@@ -1,0 +1,40 @@
+// bundle-make's command line: what the packager asked for, before anything is checked
+// against the file system.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bundle_make {
+
+struct MakeOptions {
+    std::optional<std::string> name;
+    std::optional<std::string> identifier;
+    std::vector<std::string> jars; // files or folders of jars, in the order given
+    std::optional<std::string> mainClass;
+    std::optional<std::string> jarLauncher;
+    std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> defaultOptions; // KEY=VALUE
+    std::vector<std::string> arguments;
+    std::optional<std::string> jnlp;
+    std::optional<std::string> runtime;
+    bool linkRuntime = false;
+    std::optional<std::string> jvmVersion;
+    std::optional<std::string> workingDirectory;
+    bool debug = false;
+    bool ignorePsn = false;
+    std::optional<std::string> output;
+    bool replace = false;
+    std::optional<std::string> launcher;
+    bool help = false;
+};
+
+// Reads "--option VALUE" and "--option=VALUE" forms. Throws UsageError for an unknown
+// option, a missing value, a value given to a switch, or a stray argument.
+MakeOptions parseCommandLine(const std::vector<std::string> &args);
+
+std::string usageText();
+
+} // namespace bundle_make

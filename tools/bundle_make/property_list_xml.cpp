@@ -1,0 +1,62 @@
+#include "tools/bundle_make/property_list_xml.hpp"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace bundle_make {
+
+namespace {
+
+struct PlistDeleter {
+    void operator()(void *node) const { plist_free(static_cast<plist_t>(node)); }
+};
+
+plist_t toNode(const platform::Value &value) {
+    struct Visitor {
+        plist_t operator()(const std::string &s) const { return plist_new_string(s.c_str()); }
+        plist_t operator()(bool b) const { return plist_new_bool(b ? 1 : 0); }
+        plist_t operator()(std::int64_t i) const {
+            // libplist keeps integers unsigned; a negative one is its two's complement.
+            return plist_new_uint(static_cast<std::uint64_t>(i));
+        }
+        plist_t operator()(double d) const { return plist_new_real(d); }
+        plist_t operator()(const platform::Date &d) const {
+            return plist_new_date(static_cast<std::int32_t>(d.secondsSince2001), 0);
+        }
+        plist_t operator()(const platform::Data &d) const {
+            return plist_new_data(reinterpret_cast<const char *>(d.bytes.data()), d.bytes.size());
+        }
+        plist_t operator()(const platform::Array &a) const {
+            plist_t array = plist_new_array();
+            for (const auto &item : a)
+                plist_array_append_item(array, toNode(item));
+            return array;
+        }
+        plist_t operator()(const platform::Dictionary &d) const {
+            plist_t dict = plist_new_dict();
+            for (const auto &[key, item] : d.entries())
+                plist_dict_set_item(dict, key.c_str(), toNode(item));
+            return dict;
+        }
+    };
+    return std::visit(Visitor{}, value.v);
+}
+
+} // namespace
+
+std::string xmlPropertyList(const platform::Value &root) {
+    std::unique_ptr<void, PlistDeleter> node(toNode(root));
+    char *xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(static_cast<plist_t>(node.get()), &xml, &length);
+    if (!xml)
+        throw std::runtime_error("The Info.plist could not be written as XML.");
+    std::string text(xml, length);
+    std::free(xml);
+    return text;
+}
+
+} // namespace bundle_make
