@@ -1,0 +1,107 @@
+// Running a tool (NSTask with NSPipe).
+#include "platform/macos/macos_platform.hpp"
+#include "platform/macos/value_conversion.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace platform::macos {
+
+namespace {
+
+// The task, its pipes and their file handles are let go when runTask returns, however
+// it returns, so that no descriptor stays open while the launch goes on.
+class LocalPool {
+  public:
+    LocalPool() : pool_([[NSAutoreleasePool alloc] init]) {}
+    ~LocalPool() { [pool_ drain]; }
+    LocalPool(const LocalPool &) = delete;
+    LocalPool &operator=(const LocalPool &) = delete;
+
+  private:
+    NSAutoreleasePool *pool_;
+};
+
+// NSTask reports a tool it cannot start with an NSException; the core expects a C++
+// exception it can log.
+void launchTask(NSTask *task, const std::string &path) {
+    bool launched = false;
+    std::string reason;
+    @try {
+        [task launch];
+        launched = true;
+    } @catch (NSException *exception) {
+        reason = toString([exception reason]);
+    }
+    if (!launched)
+        throw std::runtime_error("The tool " + path + " could not be started: " + reason);
+}
+
+// Reads both outputs to their ends together while the tool runs. Reading one to its
+// end before the other would stall as soon as the tool fills the pipe of the other.
+void readBothToEnd(NSPipe *output, NSPipe *errors, NSMutableData *outputData,
+                   NSMutableData *errorData, const std::string &path) {
+    pollfd ends[2] = {{[[output fileHandleForReading] fileDescriptor], POLLIN, 0},
+                      {[[errors fileHandleForReading] fileDescriptor], POLLIN, 0}};
+    NSMutableData *sinks[2] = {outputData, errorData};
+    int openEnds = 2;
+    char buffer[65536];
+    while (openEnds > 0) {
+        if (::poll(ends, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("The output of " + path +
+                                     " could not be read: " + std::strerror(errno));
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].fd < 0 || ends[i].revents == 0)
+                continue;
+            ssize_t count = ::read(ends[i].fd, buffer, sizeof buffer);
+            if (count > 0) {
+                [sinks[i] appendBytes:buffer length:static_cast<NSUInteger>(count)];
+            } else if (count == 0) {
+                ends[i].fd = -1; // its end: poll passes over it from now on
+                --openEnds;
+            } else if (errno != EINTR && errno != EAGAIN) {
+                throw std::runtime_error("The output of " + path +
+                                         " could not be read: " + std::strerror(errno));
+            }
+        }
+    }
+}
+
+std::optional<std::string> decodeUtf8(NSData *data) {
+    NSString *text = [[[NSString alloc] initWithData:data
+                                            encoding:NSUTF8StringEncoding] autorelease];
+    return toOptionalString(text);
+}
+
+} // namespace
+
+TaskOutput MacosPlatform::runTask(const std::string &path, const std::vector<std::string> &args) {
+    LocalPool pool;
+    NSTask *task = [[[NSTask alloc] init] autorelease];
+    NSPipe *input = [NSPipe pipe];
+    NSPipe *output = [NSPipe pipe];
+    NSPipe *errors = [NSPipe pipe];
+    [task setLaunchPath:toNSString(path)];
+    [task setArguments:toNSArray(args)];
+    [task setStandardInput:input];
+    [task setStandardOutput:output];
+    [task setStandardError:errors];
+    launchTask(task, path);
+    // The tool's input is a fresh pipe with nothing in it: closed at once, it reads as
+    // empty. NSTask has closed the child's ends of all three pipes here.
+    [[input fileHandleForWriting] closeFile];
+
+    NSMutableData *outputData = [NSMutableData data];
+    NSMutableData *errorData = [NSMutableData data];
+    readBothToEnd(output, errors, outputData, errorData, path);
+    [task waitUntilExit]; // the exit status is not looked at: only the outputs count
+    return TaskOutput{decodeUtf8(outputData), decodeUtf8(errorData)};
+}
+
+} // namespace platform::macos
