@@ -2,10 +2,12 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace platform::posix {
 
@@ -26,7 +28,162 @@ struct Unreadable {};
 
 // Nesting deeper than this is refused rather than risk the stack on hostile input; no
 // real Info.plist or strings file comes anywhere near it.
-constexpr int maximumDepth = 512;
+constexpr std::size_t maximumDepth = 512;
+
+// Reads a big-endian unsigned number of `size` bytes the way libplist 2.2.0 does (only
+// the last eight bytes of a longer one count).
+std::uint64_t bigEndian(std::string_view bytes, std::size_t offset, std::size_t size) {
+    if (size > 8) {
+        offset += size - 8;
+        size = 8;
+    }
+    std::uint64_t number = 0;
+    for (std::size_t index = 0; index < size; ++index)
+        number = number << 8 | static_cast<unsigned char>(bytes[offset + index]);
+    return number;
+}
+
+// Looks over a binary list's objects before libplist builds its tree, for what
+// libplist 2.2.0 cannot survive: it copies an object each time it is referred to, so a
+// few hundred bytes of shared references expand to billions of nodes; it recurses once
+// per level, so deep nesting overflows the stack; and a UTF-16 text holding a zero
+// character makes it abort the process (an assertion) when read as a key. The walk
+// follows the same references from the root as libplist does.
+class BinaryListCheck {
+  public:
+    explicit BinaryListCheck(std::string_view bytes) : bytes_(bytes) {}
+
+    bool acceptable() {
+        constexpr std::size_t headerSize = 8, trailerSize = 32;
+        if (bytes_.size() < headerSize + trailerSize)
+            return true; // libplist refuses it by itself
+        std::size_t trailer = bytes_.size() - trailerSize;
+        offsetSize_ = static_cast<unsigned char>(bytes_[trailer + 6]);
+        referenceSize_ = static_cast<unsigned char>(bytes_[trailer + 7]);
+        objectCount_ = bigEndian(bytes_, trailer + 8, 8);
+        std::uint64_t root = bigEndian(bytes_, trailer + 16, 8);
+        tableOffset_ = bigEndian(bytes_, trailer + 24, 8);
+        if (offsetSize_ == 0 || referenceSize_ == 0 || objectCount_ == 0 ||
+            tableOffset_ < headerSize || tableOffset_ >= trailer ||
+            objectCount_ > (trailer - tableOffset_) / offsetSize_ || root >= objectCount_)
+            return true; // libplist refuses it by itself
+        shapes_.assign(objectCount_, Shape{});
+        return visit(root, 1);
+    }
+
+  private:
+    enum class State : std::uint8_t { Unvisited, Visiting, Done };
+    struct Shape {
+        State state = State::Unvisited;
+        std::size_t height = 0;  // levels from this object down
+        std::uint64_t nodes = 0; // nodes once every reference is copied
+    };
+    static constexpr std::uint64_t maximumNodes = std::uint64_t{1} << 22;
+
+    std::string_view bytes_;
+    std::size_t offsetSize_ = 0, referenceSize_ = 0;
+    std::uint64_t objectCount_ = 0, tableOffset_ = 0;
+    std::vector<Shape> shapes_;
+
+    // The element count that follows a marker and where the elements start; absent
+    // when it runs past the objects.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> countAt(std::uint64_t offset) {
+        std::uint64_t count = static_cast<unsigned char>(bytes_[offset]) & 0x0F;
+        std::uint64_t start = offset + 1;
+        if (count != 0x0F)
+            return std::make_pair(count, start);
+        if (start >= tableOffset_)
+            return std::nullopt;
+        unsigned char marker = static_cast<unsigned char>(bytes_[start]);
+        std::size_t size = std::size_t{1} << (marker & 0x0F);
+        if ((marker & 0xF0) != 0x10 || size > 8 || start + 1 + size > tableOffset_)
+            return std::nullopt;
+        return std::make_pair(bigEndian(bytes_, start + 1, size), start + 1 + size);
+    }
+
+    // Whether the object and everything under it may be handed to libplist, `depth`
+    // being its own level. Recursion stops at the nesting limit, so it stays shallow.
+    bool visit(std::uint64_t object, std::size_t depth) {
+        if (object >= objectCount_ || depth > maximumDepth)
+            return false;
+        Shape &shape = shapes_[object];
+        if (shape.state == State::Visiting)
+            return false; // a cycle
+        if (shape.state == State::Done)
+            return depth + shape.height - 1 <= maximumDepth;
+        shape.state = State::Visiting;
+        std::uint64_t offset = bigEndian(bytes_, tableOffset_ + object * offsetSize_, offsetSize_);
+        if (offset < 8 || offset >= tableOffset_)
+            return false;
+        unsigned char kind = static_cast<unsigned char>(bytes_[offset]) & 0xF0;
+        std::size_t height = 1;
+        std::uint64_t nodes = 1;
+        if (kind == 0x60) { // a UTF-16 text
+            auto count = countAt(offset);
+            if (!count || count->first > (tableOffset_ - count->second) / 2)
+                return false;
+            for (std::uint64_t unit = 0; unit < count->first; ++unit)
+                if (bytes_[count->second + 2 * unit] == '\0' &&
+                    bytes_[count->second + 2 * unit + 1] == '\0')
+                    return false;
+        } else if (kind == 0xA0 || kind == 0xC0 || kind == 0xD0) { // array, set, dictionary
+            auto count = countAt(offset);
+            if (!count)
+                return false;
+            std::uint64_t references = kind == 0xD0 ? 2 * count->first : count->first;
+            if (count->first > tableOffset_ ||
+                references > (tableOffset_ - count->second) / referenceSize_)
+                return false;
+            for (std::uint64_t index = 0; index < references; ++index) {
+                std::uint64_t child =
+                    bigEndian(bytes_, count->second + index * referenceSize_, referenceSize_);
+                if (!visit(child, depth + 1))
+                    return false;
+                const Shape &inner = shapes_[child];
+                height = std::max(height, inner.height + 1);
+                nodes += inner.nodes;
+                if (nodes > maximumNodes)
+                    return false;
+            }
+        }
+        // shapes_ never grows during the walk, so `shape` still refers to this object.
+        shape = Shape{State::Done, height, nodes};
+        return true;
+    }
+};
+
+// The deepest element nesting of an XML text, counted the way libplist reads tags: a
+// tag runs to the next ">", and one ending in "/>" is empty. Comments, CDATA sections,
+// processing instructions and declarations nest nothing.
+std::size_t xmlNesting(std::string_view text) {
+    std::size_t depth = 0, deepest = 0, at = 0;
+    auto skipPast = [&](std::string_view end) {
+        std::size_t found = text.find(end, at);
+        at = found == std::string_view::npos ? text.size() : found + end.size();
+    };
+    while ((at = text.find('<', at)) != std::string_view::npos) {
+        std::string_view rest = text.substr(at);
+        if (rest.substr(0, 4) == "<!--") {
+            skipPast("-->");
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            skipPast("]]>");
+        } else if (rest.substr(0, 2) == "<?") {
+            skipPast("?>");
+        } else if (rest.substr(0, 2) == "<!") {
+            skipPast(">");
+        } else {
+            std::size_t end = text.find('>', at);
+            if (end == std::string_view::npos)
+                break;
+            if (rest.substr(0, 2) == "</")
+                depth = depth > 0 ? depth - 1 : 0;
+            else if (text[end - 1] != '/')
+                deepest = std::max(deepest, ++depth);
+            at = end + 1;
+        }
+    }
+    return deepest;
+}
 
 std::string takeText(char *text) {
     Owned<char> owner(text);
@@ -38,9 +195,9 @@ std::string takeText(char *text) {
     return result;
 }
 
-Value convert(plist_t node, int depth);
+Value convert(plist_t node, std::size_t depth);
 
-Value convertDictionary(plist_t node, int depth) {
+Value convertDictionary(plist_t node, std::size_t depth) {
     Dictionary dictionary;
     plist_dict_iter iterator = nullptr;
     plist_dict_new_iter(node, &iterator);
@@ -57,7 +214,7 @@ Value convertDictionary(plist_t node, int depth) {
     return dictionary;
 }
 
-Value convertArray(plist_t node, int depth) {
+Value convertArray(plist_t node, std::size_t depth) {
     Array array;
     std::uint32_t count = plist_array_get_size(node);
     array.reserve(count);
@@ -70,7 +227,7 @@ Value convertArray(plist_t node, int depth) {
     return array;
 }
 
-Value convert(plist_t node, int depth) {
+Value convert(plist_t node, std::size_t depth) {
     if (depth > maximumDepth)
         throw Unreadable{};
     switch (plist_get_node_type(node)) {
@@ -95,9 +252,14 @@ Value convert(plist_t node, int depth) {
         return Value(number);
     }
     case PLIST_STRING: {
-        char *text = nullptr;
-        plist_get_string_val(node, &text);
-        return Value(takeText(text));
+        // The pointer and length, not plist_get_string_val: that one aborts the process
+        // when a text holds a zero character.
+        std::uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        std::string result = text ? std::string(text, length) : std::string();
+        if (!isValidUtf8(result))
+            throw Unreadable{};
+        return Value(std::move(result));
     }
     case PLIST_DATE: {
         std::int32_t seconds = 0, microseconds = 0;
@@ -133,6 +295,16 @@ std::optional<Value> parsePropertyList(const std::string &bytes) {
         content.remove_prefix(3);
     if (content.size() > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
+    if (content.substr(0, 8) == "bplist00") {
+        if (!BinaryListCheck(content).acceptable())
+            return std::nullopt;
+    } else {
+        // libplist aborts on a zero byte inside an XML text; XML allows none anywhere.
+        // Nesting is limited here as well as in the conversion, since libplist recurses
+        // while it parses and frees.
+        if (content.find('\0') != std::string_view::npos || xmlNesting(content) > maximumDepth)
+            return std::nullopt;
+    }
     // libplist may return without setting the root, so it starts out null.
     plist_t root = nullptr;
     plist_from_memory(content.data(), static_cast<std::uint32_t>(content.size()), &root);

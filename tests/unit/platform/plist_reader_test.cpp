@@ -34,6 +34,59 @@ std::string toBinary(plist_t root) {
     return result;
 }
 
+// A binary list assembled from its objects' bytes (object 0 the root, references two
+// bytes wide), so that tests can make what libplist would never write.
+std::string binaryList(const std::vector<std::string> &objects) {
+    std::string bytes = "bplist00";
+    std::vector<std::uint32_t> offsets;
+    for (const std::string &object : objects) {
+        offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+        bytes += object;
+    }
+    std::uint64_t table = bytes.size();
+    for (std::uint32_t offset : offsets)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((offset >> shift) & 0xFF);
+    std::string trailer(32, '\0');
+    trailer[6] = 4; // offset size
+    trailer[7] = 2; // reference size
+    for (int index = 0; index < 8; ++index) {
+        trailer[8 + index] = static_cast<char>((objects.size() >> (56 - 8 * index)) & 0xFF);
+        trailer[24 + index] = static_cast<char>((table >> (56 - 8 * index)) & 0xFF);
+    }
+    return bytes + trailer;
+}
+
+std::string utf16Object(const std::u16string &text) {
+    std::string bytes;
+    if (text.size() < 15) {
+        bytes += static_cast<char>(0x60 | text.size());
+    } else {
+        bytes += "\x6F\x10";
+        bytes += static_cast<char>(text.size());
+    }
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit >> 8);
+        bytes += static_cast<char>(unit & 0xFF);
+    }
+    return bytes;
+}
+
+// A dictionary of one entry whose key and value are UTF-16 texts.
+std::string binaryEntry(const std::u16string &key, const std::u16string &value) {
+    return binaryList({std::string("\xD1\0\x01\0\x02", 5), utf16Object(key), utf16Object(value)});
+}
+
+// An array object of the given references (fewer than 15).
+std::string arrayOf(std::initializer_list<int> references) {
+    std::string bytes(1, static_cast<char>(0xA0 | references.size()));
+    for (int reference : references) {
+        bytes += static_cast<char>(reference >> 8);
+        bytes += static_cast<char>(reference & 0xFF);
+    }
+    return bytes;
+}
+
 const std::string everyKind = xmlPlist(R"(<dict>
   <key>Text</key><string>caf&#xE9; &amp; más</string>
   <key>Yes</key><true/>
@@ -111,6 +164,59 @@ TEST(PropertyListReader, KeyedArchiveUidsBecomeIntegers) {
     std::optional<Value> root = parsePropertyList(toBinary(tree));
     ASSERT_TRUE(root && root->asArray());
     EXPECT_EQ(std::get<std::int64_t>(root->asArray()->at(0).v), 17);
+}
+
+TEST(PropertyListReader, ReadsUtf16TextsOfAnyLength) {
+    const std::u16string longKey = u"a key longer than fifteen units: \u00E9";
+    std::optional<Value> root = parsePropertyList(binaryEntry(longKey, u"\u20AC"));
+    ASSERT_TRUE(root && root->asDictionary());
+    const platform::Dictionary::Entry &entry = root->asDictionary()->entries().at(0);
+    EXPECT_EQ(entry.first, "a key longer than fifteen units: \u00E9");
+    EXPECT_EQ(*entry.second.asString(), "\u20AC");
+}
+
+// libplist 2.2.0 aborts the process on these; they must come back as nothing instead.
+TEST(PropertyListReader, ZeroCharactersThatWouldAbortLibplistGiveNothing) {
+    EXPECT_FALSE(parsePropertyList(binaryEntry(std::u16string(u"k\0ey", 4), u"value")));
+    EXPECT_FALSE(parsePropertyList(
+        binaryEntry(std::u16string(u"a long key, then a zero: \0", 27), u"value")));
+    EXPECT_FALSE(parsePropertyList(binaryEntry(u"key", std::u16string(u"va\0ue", 5))));
+    EXPECT_FALSE(parsePropertyList(xmlPlist(std::string("<string>a\0b</string>", 21))));
+    EXPECT_FALSE(
+        parsePropertyList(xmlPlist(std::string("<dict><key>a\0b</key><true/></dict>", 35))));
+}
+
+// libplist 2.2.0 copies a shared object at every reference and recurses per level: a
+// small file must not expand without bound, nest deep enough to overflow the stack, or
+// loop.
+TEST(PropertyListReader, BinaryListsThatWouldExhaustLibplistGiveNothing) {
+    std::vector<std::string> doubling; // each array refers twice to the next: 2^40 nodes
+    for (int level = 0; level < 40; ++level)
+        doubling.push_back(arrayOf({level + 1, level + 1}));
+    doubling.push_back("\x09"); // true
+    EXPECT_FALSE(parsePropertyList(binaryList(doubling)));
+
+    EXPECT_FALSE(parsePropertyList(binaryList({arrayOf({0})}))) << "an array holding itself";
+    EXPECT_FALSE(parsePropertyList(binaryList({arrayOf({1}), arrayOf({0})}))) << "a cycle";
+
+    auto chain = [](int levels) {
+        std::vector<std::string> arrays;
+        for (int level = 0; level < levels; ++level)
+            arrays.push_back(arrayOf({level + 1}));
+        arrays.push_back("\x08"); // false
+        return binaryList(arrays);
+    };
+    EXPECT_FALSE(parsePropertyList(chain(600)));
+    EXPECT_TRUE(parsePropertyList(chain(100)));
+}
+
+TEST(PropertyListReader, BinaryListsMayShareObjects) {
+    // One text referred to from ten places, as Apple's writer stores repeated values.
+    std::optional<Value> root = parsePropertyList(
+        binaryList({arrayOf({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), utf16Object(u"\u00E9t\u00E9")}));
+    ASSERT_TRUE(root && root->asArray());
+    ASSERT_EQ(root->asArray()->size(), 10u);
+    EXPECT_EQ(*root->asArray()->at(9).asString(), "\u00E9t\u00E9");
 }
 
 TEST(PropertyListReader, RootsNeedNotBeDictionaries) {
