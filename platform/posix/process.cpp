@@ -1,14 +1,50 @@
+#include "platform/posix/file_descriptor.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/task_runner.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char **environ;
 
 namespace platform::posix {
+
+namespace {
+
+// glibc's dlopen maps a library's segments as its program headers describe them and
+// then reads them without checking that the file holds them, so a library cut short
+// ends the process with SIGBUS. False when a loadable segment of an ELF file of this
+// machine's class reaches past the end of the file; anything else is left to dlopen.
+bool segmentsInsideFile(const std::string &path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    ElfW(Ehdr) header{};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 ||
+        ::pread(fd.get(), &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+        header.e_phentsize != sizeof(ElfW(Phdr)))
+        return true;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment{};
+        const auto at = static_cast<off_t>(header.e_phoff + i * sizeof segment);
+        if (::pread(fd.get(), &segment, sizeof segment, at) != static_cast<ssize_t>(sizeof segment))
+            return false;
+        if (segment.p_type == PT_LOAD &&
+            (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 unsigned PosixPlatform::userId() {
     return ::getuid();
@@ -55,6 +91,8 @@ TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std
 }
 
 void *PosixPlatform::openLibrary(const std::string &path) {
+    if (!segmentsInsideFile(path))
+        return nullptr;
     return ::dlopen(path.c_str(), RTLD_LAZY);
 }
 
