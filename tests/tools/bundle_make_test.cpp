@@ -1,0 +1,432 @@
+// bundle-make run for real: the bundles it makes are started by the launcher, on the
+// machine's JDK and on the recording libjli; every refusal leaves nothing behind.
+#include "json_reader.hpp"
+#include "platform/posix/plist_reader.hpp"
+#include "platform/posix/strings_file.hpp"
+#include "support/temp_dir.hpp"
+#include "tool_run.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace tools_test {
+namespace {
+
+// The child sees a home of its own (no user defaults of the machine's user) and
+// nothing that would change how the JVM or the alert behaves.
+Environment isolated(const fs::path &home) {
+    return {{"HOME", home.string()},
+            {"LD_LIBRARY_PATH", std::nullopt},
+            {"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"JAVA_TOOL_OPTIONS", std::nullopt}};
+}
+
+std::vector<std::string> sortedNames(const fs::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A property-list value in words, to compare with what a test expects.
+std::string shown(const platform::Value &value) {
+    if (auto text = value.asString())
+        return *text;
+    if (auto flag = std::get_if<bool>(&value.v))
+        return *flag ? "true" : "false";
+    std::string out;
+    if (auto list = value.asArray()) {
+        for (const auto &item : *list)
+            out += (out.empty() ? "" : " | ") + shown(item);
+        return "[" + out + "]";
+    }
+    if (auto dictionary = value.asDictionary()) {
+        for (const auto &[key, item] : dictionary->entries())
+            out += (out.empty() ? "" : " | ") + key + " -> " + shown(item);
+        return "{" + out + "}";
+    }
+    return "?";
+}
+
+platform::Dictionary readInfo(const fs::path &bundle) {
+    auto root = platform::posix::parsePropertyList(readFile(bundle / "Contents/Info.plist"));
+    if (!root || !root->asDictionary())
+        throw std::runtime_error("the Info.plist does not parse");
+    return *root->asDictionary();
+}
+
+std::string infoValue(const platform::Dictionary &info, const std::string &key) {
+    const platform::Value *value = info.find(key);
+    return value ? shown(*value) : "(absent)";
+}
+
+std::vector<std::string> inspectedArguments(const Json &report) {
+    std::vector<std::string> texts;
+    for (const Json &entry : report["arguments"].array())
+        texts.push_back(entry["text"].text());
+    return texts;
+}
+
+class BundleMake : public testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::canonical(temp.path());
+        fs::create_directories(root / "home");
+        jar = temp.write("input/app.jar", "PK\x05\x06").string();
+    }
+
+    std::vector<std::string> makeCommand(const fs::path &output) const {
+        return {BuildPaths::bundleMake(),
+                "--name",
+                "App",
+                "--identifier",
+                "org.example.app",
+                "--jar",
+                jar,
+                "--main-class",
+                "org.example.Main",
+                "--output",
+                output.string()};
+    }
+
+    testing_support::TempDir temp;
+    fs::path root;
+    std::string jar;
+};
+
+TEST_F(BundleMake, MakesABundleThatStartsOnTheMachinesJdk) {
+    auto helloJar = BuildPaths::helloJar();
+    auto jdk = BuildPaths::jdkHome();
+    if (!helloJar || !jdk)
+        GTEST_SKIP() << "no JDK with javac in this build";
+    const fs::path bundle = root / "Hello.app";
+    ToolRun made = run({BuildPaths::bundleMake(),
+                        "--name",
+                        "Hello",
+                        "--identifier",
+                        "org.example.hello",
+                        "--jar",
+                        *helloJar,
+                        "--main-class",
+                        "Hello",
+                        "--option",
+                        "-Ddemo.greeting=started from $APP_ROOT",
+                        "--default-option",
+                        "-Xmx=-Xmx256m",
+                        "--argument",
+                        "from the bundle",
+                        "--working-directory",
+                        "$APP_ROOT/Contents/Resources",
+                        "--runtime",
+                        *jdk,
+                        "--link-runtime",
+                        "--debug",
+                        "--output",
+                        bundle.string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+
+    // A mirror of the JDK: real folders holding links, and the library under the name
+    // the launcher looks for, leading to the JDK's own.
+    const fs::path home = bundle / "Contents/PlugIns" / fs::path(*jdk).filename() / "Contents/Home";
+    EXPECT_FALSE(fs::is_symlink(home));
+    EXPECT_TRUE(fs::is_symlink(home / "bin"));
+    EXPECT_FALSE(fs::is_symlink(home / "lib"));
+    EXPECT_TRUE(fs::is_symlink(home / "lib/libjli.so"));
+    EXPECT_EQ(fs::canonical(home / "lib/jli/libjli.dylib"),
+              fs::canonical(fs::path(*jdk) / "lib/libjli.so"));
+
+    const std::vector<std::string> programArguments = {"first argument", "zweites Argument"};
+    std::vector<std::string> inspectCommand = {BuildPaths::bundleInspect(), "--json",
+                                               bundle.string(), "--"};
+    inspectCommand.insert(inspectCommand.end(), programArguments.begin(), programArguments.end());
+    ToolRun inspected = run(inspectCommand, isolated(root / "home"));
+    ASSERT_EQ(inspected.exitStatus, 0) << inspected.describe();
+
+    std::vector<std::string> launchCommand = {(bundle / "Contents/MacOS/Hello").string()};
+    launchCommand.insert(launchCommand.end(), programArguments.begin(), programArguments.end());
+    ToolRun launched = run(launchCommand, isolated(root / "home"));
+    ASSERT_EQ(launched.exitStatus, 0) << launched.describe();
+    EXPECT_THAT(
+        launched.standardOutput,
+        HasSubstr("arguments:         [from the bundle, first argument, zweites Argument]"));
+    EXPECT_THAT(launched.standardOutput,
+                HasSubstr("demo.greeting:     started from " + bundle.string() + "\n"));
+    EXPECT_THAT(launched.standardOutput,
+                HasSubstr("working directory: " + bundle.string() + "/Contents/Resources\n"));
+    EXPECT_THAT(launched.standardOutput, HasSubstr("heap limit:        256 MiB"));
+
+    // What bundle-inspect showed is, entry for entry, the command line the launcher
+    // dumped before handing it to the JVM.
+    std::vector<std::string> dumped = debugArgumentLines(launched.standardError);
+    EXPECT_FALSE(dumped.empty()) << launched.describe();
+    EXPECT_EQ(inspectedArguments(parseJson(inspected.standardOutput)), dumped);
+}
+
+TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
+    auto recording = BuildPaths::recordingJli();
+    if (!recording)
+        GTEST_SKIP() << "no recording libjli in this build";
+    // A runtime home with a link inside it and a relative link that leads out of it.
+    const fs::path runtime = root / "runtimes/fake-jdk";
+    fs::create_directories(runtime / "lib");
+    fs::create_directories(root / "runtimes/shared-docs");
+    fs::copy_file(*recording, runtime / "lib/libjli.so");
+    fs::create_symlink("libjli.so", runtime / "lib/alias.so");
+    fs::create_symlink("../shared-docs", runtime / "docs");
+    temp.write("jars/a.jar", "a");
+    temp.write("jars/b.jar", "b");
+    temp.write("jars/notes.txt", "not a jar");
+
+    const fs::path bundle = root / "Viewer.app";
+    ToolRun made = run({BuildPaths::bundleMake(),
+                        "--name",
+                        "Viewer",
+                        "--identifier",
+                        "org.example.viewer",
+                        "--jar",
+                        (root / "jars").string(),
+                        "--main-class",
+                        "org.example.Viewer",
+                        "--option",
+                        "-Dviewer.runtime=$JVM_RUNTIME",
+                        "--option",
+                        "-Xss2m",
+                        "--default-option",
+                        "-Xmx=-Xmx512m",
+                        "--default-option",
+                        "color=-Dviewer.color=blue",
+                        "--argument",
+                        "--from-bundle",
+                        "--working-directory",
+                        "$APP_ROOT/Contents",
+                        "--debug",
+                        "--ignore-psn",
+                        "--runtime",
+                        runtime.string(),
+                        "--output",
+                        bundle.string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+
+    const platform::Dictionary info = readInfo(bundle);
+    const std::pair<const char *, const char *> expected[] = {
+        {"CFBundleName", "Viewer"},
+        {"CFBundleExecutable", "Viewer"},
+        {"CFBundleIdentifier", "org.example.viewer"},
+        {"JVMMainClassName", "org.example.Viewer"},
+        {"JVMOptions", "[-Dviewer.runtime=$JVM_RUNTIME | -Xss2m]"},
+        {"JVMDefaultOptions", "{-Xmx -> -Xmx512m | color -> -Dviewer.color=blue}"},
+        {"JVMArguments", "[--from-bundle]"},
+        {"JVMRuntime", "fake-jdk"},
+        {"WorkingDirectory", "$APP_ROOT/Contents"},
+        {"JVMDebug", "true"},
+        {"IgnorePSN", "true"},
+        {"JVMVersion", "(absent)"},
+        {"JVMJARLauncher", "(absent)"},
+    };
+    for (const auto &[key, value] : expected)
+        EXPECT_EQ(infoValue(info, key), value) << key;
+
+    const fs::path executable = bundle / "Contents/MacOS/Viewer";
+    EXPECT_EQ(fs::status(executable).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(readFile(executable), readFile(BuildPaths::launcher()));
+    EXPECT_EQ(sortedNames(bundle / "Contents/Java"), (std::vector<std::string>{"a.jar", "b.jar"}));
+
+    // The failure texts, read as the launcher reads them.
+    const fs::path strings = bundle / "Contents/Resources/en.lproj/Localizable.strings";
+    platform::Dictionary texts = platform::posix::parseStringsFile(readFile(strings), strings);
+    for (const char *key :
+         {"JRELoadError", "JRExLoadFullError", "JDKxLoadFullError", "BundlePathContainsColon",
+          "MainClassNameRequired", "JavaDirectoryNotFound"}) {
+        ASSERT_TRUE(texts.find(key)) << key;
+        const std::string text = *texts.find(key)->asString();
+        const bool isFormat = std::string(key).find("xLoadFull") != std::string::npos;
+        std::size_t placeholders = 0;
+        for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1))
+            ++placeholders;
+        EXPECT_EQ(placeholders, isFormat ? 1u : 0u) << key << ": " << text;
+        if (isFormat) {
+            EXPECT_THAT(text, HasSubstr("%d")) << key;
+        }
+    }
+
+    // The runtime is copied, links as links; the one leading out of it still leads to
+    // the same folder, and the library name the launcher looks for is added.
+    const fs::path home = bundle / "Contents/PlugIns/fake-jdk/Contents/Home";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home / "lib/libjli.so")));
+    EXPECT_EQ(fs::read_symlink(home / "lib/alias.so"), "libjli.so");
+    EXPECT_EQ(fs::read_symlink(home / "docs"), root / "runtimes/shared-docs");
+    EXPECT_EQ(fs::read_symlink(home / "lib/jli/libjli.dylib"), "../libjli.so");
+
+    // The launcher starts it; bundle-inspect showed exactly what it passes.
+    const fs::path record = root / "record.txt";
+    Environment environment = isolated(root / "home");
+    environment.push_back({"RECORDING_JLI_OUT", record.string()});
+    ToolRun launched = run({executable.string(), "one", "-psn_0_42"}, environment);
+    ASSERT_EQ(launched.exitStatus, 0) << launched.describe();
+    auto calls = recordedArgumentVectors(record);
+    ASSERT_EQ(calls.size(), 1u) << launched.describe();
+    const std::vector<std::string> &vector = calls.front();
+    EXPECT_EQ(std::vector<std::string>(vector.end() - 2, vector.end()),
+              (std::vector<std::string>{"--from-bundle", "one"}));
+    EXPECT_THAT(vector, testing::Contains("-Dviewer.runtime=" + bundle.string() +
+                                          "/Contents/PlugIns/fake-jdk"));
+
+    ToolRun inspected =
+        run({BuildPaths::bundleInspect(), "--json", bundle.string(), "--", "one", "-psn_0_42"},
+            isolated(root / "home"));
+    ASSERT_EQ(inspected.exitStatus, 0) << inspected.describe();
+    EXPECT_EQ(inspectedArguments(parseJson(inspected.standardOutput)), vector);
+}
+
+TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
+    temp.write("input/app.jnlp", "<jnlp/>");
+    struct Case {
+        const char *what;
+        std::vector<std::string> extra; // replaces --main-class
+        std::vector<std::pair<const char *, const char *>> keys;
+        const char *javaFile;
+    };
+    const Case cases[] = {
+        {"a version for the system search",
+         {"--main-class", "org.example.Main", "--jvm-version", "11"},
+         {{"JVMVersion", "11"}, {"JVMRuntime", "(absent)"}},
+         "app.jar"},
+        {"a JAR launcher among the jars",
+         {"--jar-launcher", "app.jar"},
+         {{"JVMJARLauncher", "app.jar"}, {"JVMMainClassName", "(absent)"}},
+         "app.jar"},
+        {"a JNLP file",
+         {"--jnlp", (root / "input/app.jnlp").string()},
+         {{"JVMJNLPLauncher", "app.jnlp"}, {"JVMMainClassName", "(absent)"}},
+         "app.jnlp"},
+    };
+    for (const Case &c : cases) {
+        const fs::path bundle = root / (std::string(c.what) + ".app");
+        std::vector<std::string> command = {
+            BuildPaths::bundleMake(), "--name", "App", "--identifier",
+            "org.example.app",        "--jar",  jar,   "--output",
+            bundle.string()};
+        command.insert(command.end(), c.extra.begin(), c.extra.end());
+        ToolRun made = run(command);
+        ASSERT_EQ(made.exitStatus, 0) << c.what << "\n" << made.describe();
+        const platform::Dictionary info = readInfo(bundle);
+        for (const auto &[key, value] : c.keys)
+            EXPECT_EQ(infoValue(info, key), value) << c.what << ": " << key;
+        EXPECT_TRUE(fs::is_regular_file(bundle / "Contents/Java" / c.javaFile)) << c.what;
+    }
+}
+
+TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
+    fs::create_directories(root / "runtimes/no-jli/bin");
+    fs::create_directories(root / "with:colon");
+    fs::create_directories(root / "Existing.app/Contents");
+    temp.write("Existing.app/Contents/Info.plist", "<plist/>");
+    fs::create_directories(root / "NotABundle");
+    temp.write("input/app.zip", "PK");
+
+    using Edit = std::function<void(std::vector<std::string> &)>;
+    auto set = [](std::string option, std::string value) -> Edit {
+        return [option, value](std::vector<std::string> &args) {
+            auto at = std::find(args.begin(), args.end(), option);
+            if (at == args.end())
+                args.insert(args.end(), {option, value});
+            else
+                *(at + 1) = value;
+        };
+    };
+    auto drop = [](std::string option) -> Edit {
+        return [option](std::vector<std::string> &args) {
+            auto at = std::find(args.begin(), args.end(), option);
+            args.erase(at, at + 2);
+        };
+    };
+    auto add = [](std::vector<std::string> more) -> Edit {
+        return [more](std::vector<std::string> &args) {
+            args.insert(args.end(), more.begin(), more.end());
+        };
+    };
+    struct Case {
+        const char *what;
+        Edit edit;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a name with a slash", set("--name", "my/app"), "holds a \"/\""},
+        {"a name with a colon", set("--name", "my:app"), "contains a colon"},
+        {"a name that is ..", set("--name", ".."), "cannot name a bundle"},
+        {"a name with a control character", set("--name", "my\tapp"), "control character"},
+        {"an identifier with an underscore", set("--identifier", "org.my_app"),
+         "holds the character '_'"},
+        {"an identifier of one component", set("--identifier", "viewer"), "single component"},
+        {"an identifier with an empty component", set("--identifier", "org..viewer"),
+         "empty component"},
+        {"a missing jar", set("--jar", (root / "input/missing.jar").string()),
+         "missing.jar does not exist"},
+        {"a jar the class path would not take", set("--jar", (root / "input/app.zip").string()),
+         "does not end in .jar"},
+        {"a runtime without a libjli", add({"--runtime", (root / "runtimes/no-jli").string()}),
+         "holds no libjli"},
+        {"a colon in the output path", set("--output", (root / "with:colon/App.app").string()),
+         "contains a colon"},
+        {"an existing output", set("--output", (root / "Existing.app").string()),
+         "already exists; give --replace"},
+        {"replacing what is not a bundle",
+         [&](std::vector<std::string> &args) {
+             set("--output", (root / "NotABundle").string())(args);
+             args.push_back("--replace");
+         },
+         "is not an application bundle"},
+        {"no main class", drop("--main-class"), "--main-class"},
+        {"a version with an in-bundle runtime",
+         add({"--jvm-version", "11", "--runtime", (root / "runtimes/no-jli").string()}),
+         "--jvm-version"},
+        {"an option the Info.plist cannot hold", add({"--option", "-Dx=\x01"}),
+         "control character"},
+        {"an unknown option", add({"--main", "X"}), "Unknown option --main"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> command = makeCommand(root / "App.app");
+        c.edit(command);
+        const std::vector<std::string> before = sortedNames(root);
+        ToolRun refused = run(command);
+        EXPECT_EQ(refused.exitStatus, 2) << c.what << "\n" << refused.describe();
+        EXPECT_THAT(refused.standardError, HasSubstr(c.message)) << c.what;
+        EXPECT_EQ(sortedNames(root), before) << c.what;
+        EXPECT_EQ(sortedNames(root / "with:colon"), std::vector<std::string>{}) << c.what;
+    }
+}
+
+TEST_F(BundleMake, ReplacesABundleOnlyWithACompleteOne) {
+    const fs::path bundle = root / "App.app";
+    ASSERT_EQ(run(makeCommand(bundle)).exitStatus, 0);
+    temp.write("App.app/Contents/Java/left-over.jar", "old");
+
+    std::vector<std::string> command = makeCommand(bundle);
+    command.insert(command.end(), {"--main-class", "org.example.Other", "--replace"});
+    // --main-class given twice is refused, and the old bundle stays as it was.
+    ToolRun refused = run(command);
+    EXPECT_EQ(refused.exitStatus, 2) << refused.describe();
+    EXPECT_EQ(infoValue(readInfo(bundle), "JVMMainClassName"), "org.example.Main");
+
+    command = makeCommand(bundle);
+    *(std::find(command.begin(), command.end(), "--main-class") + 1) = "org.example.Other";
+    command.push_back("--replace");
+    ToolRun replaced = run(command);
+    ASSERT_EQ(replaced.exitStatus, 0) << replaced.describe();
+    EXPECT_EQ(infoValue(readInfo(bundle), "JVMMainClassName"), "org.example.Other");
+    EXPECT_EQ(sortedNames(bundle / "Contents/Java"), std::vector<std::string>{"app.jar"});
+    // Nothing of the old bundle or of the making is left beside it.
+    EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"App.app", "home", "input"}));
+}
+
+} // namespace
+} // namespace tools_test
