@@ -39,7 +39,8 @@ std::string executableName(const fs::path &bundle) {
     const fs::path macOS = bundle / "Contents/MacOS";
     try {
         platform::posix::PosixPlatform reader((macOS / "_").string());
-        const platform::Value *named = reader.infoDictionary().find("CFBundleExecutable");
+        const platform::Dictionary info = reader.infoDictionary();
+        const platform::Value *named = info.find("CFBundleExecutable");
         const std::string *text = named ? named->asString() : nullptr;
         if (text && !text->empty() && text->find('/') == std::string::npos)
             return *text;
