@@ -120,7 +120,9 @@ bool InspectingPlatform::changeDirectory(const std::string &path) {
 std::vector<std::pair<std::string, std::string>> InspectingPlatform::environment() {
     std::vector<std::pair<std::string, std::string>> variables = provider_.environment();
     for (const auto &[name, value] : environmentChanges_) {
-        std::erase_if(variables, [&name](const auto &variable) { return variable.first == name; });
+        std::erase_if(variables, [&changed = name](const auto &variable) {
+            return variable.first == changed;
+        });
         if (value)
             variables.emplace_back(name, *value);
     }
