@@ -287,6 +287,70 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
     EXPECT_EQ(inspectedArguments(parseJson(inspected.standardOutput)), vector);
 }
 
+// Every path of a folder tree, links shown with their targets.
+std::vector<std::string> treeListing(const fs::path &folder) {
+    std::vector<std::string> listing;
+    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+        std::string line = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            line += " -> " + fs::read_symlink(entry.path()).string();
+        listing.push_back(line);
+    }
+    std::sort(listing.begin(), listing.end());
+    return listing;
+}
+
+TEST_F(BundleMake, PlacesARuntimeOfEachLayoutSoThatTheLauncherLoadsIt) {
+    auto recording = BuildPaths::recordingJli();
+    if (!recording)
+        GTEST_SKIP() << "no recording libjli in this build";
+    struct Case {
+        const char *what;
+        const char *runtime; // its folder under <root>/runtimes
+        const char *libjli;  // where the runtime keeps it
+        bool link;
+    };
+    const Case cases[] = {
+        {"a JDK home, copied", "jdk-17", "lib/libjli.so", false},
+        {"a JDK home, linked", "jdk-17", "lib/libjli.so", true},
+        {"a Java 11 home, linked", "jdk-11", "lib/jli/libjli.so", true},
+        {"a runtime folder with Contents/Home, copied", "jdk-17.jdk",
+         "Contents/Home/lib/libjli.dylib", false},
+        {"a runtime folder with Contents/Home, linked", "jdk-17.jdk",
+         "Contents/Home/lib/libjli.dylib", true},
+    };
+    for (const Case &c : cases) {
+        const fs::path runtime = root / "runtimes" / c.runtime;
+        if (!fs::exists(runtime)) {
+            fs::create_directories((runtime / c.libjli).parent_path());
+            fs::copy_file(*recording, runtime / c.libjli);
+            temp.write("runtimes/" + std::string(c.runtime) + "/release", "JAVA_VERSION=\"17\"");
+        }
+        const std::vector<std::string> before = treeListing(runtime);
+
+        const fs::path bundle = root / "App.app";
+        std::vector<std::string> command = makeCommand(bundle);
+        command.insert(command.end(), {"--runtime", runtime.string()});
+        if (c.link)
+            command.push_back("--link-runtime");
+        ToolRun made = run(command);
+        ASSERT_EQ(made.exitStatus, 0) << c.what << "\n" << made.describe();
+
+        const fs::path record = root / "record.txt";
+        Environment environment = isolated(root / "home");
+        environment.push_back({"RECORDING_JLI_OUT", record.string()});
+        ToolRun launched = run({(bundle / "Contents/MacOS/App").string()}, environment);
+        EXPECT_EQ(launched.exitStatus, 0) << c.what << "\n" << launched.describe();
+        EXPECT_EQ(recordedArgumentVectors(record).size(), 1u) << c.what << "\n"
+                                                              << launched.describe();
+        // Nothing was added to the runtime the bundle was made from.
+        EXPECT_EQ(treeListing(runtime), before) << c.what;
+
+        fs::remove_all(bundle);
+        fs::remove(record);
+    }
+}
+
 TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
     temp.write("input/app.jnlp", "<jnlp/>");
     struct Case {
