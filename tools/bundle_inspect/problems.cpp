@@ -199,11 +199,11 @@ class Checker {
 
     void checkExecutable() {
         std::optional<std::string> executable = launcher::infoText(*info_, "CFBundleExecutable");
-        if (!executable)
-            return;
-        std::string path = bundle() + "/Contents/MacOS/" + *executable;
-        if (executable->empty() || provider_.fileKind(path) != FileKind::File)
+        std::string path = bundle() + "/Contents/MacOS/" + executable.value_or("");
+        if (executable && (executable->empty() || provider_.fileKind(path) != FileKind::File))
             add("CFBundleExecutable names " + path + ", which is not there.");
+        else if (!executable && provider_.fileKind(provider_.executablePath()) != FileKind::File)
+            add("The bundle has no executable in " + bundle() + "/Contents/MacOS.");
     }
 
     void checkFailureTexts() {

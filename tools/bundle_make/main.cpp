@@ -37,12 +37,9 @@ int main(int argc, char **argv) {
     } catch (const bundle_make::UsageError &refusal) {
         std::cerr << "bundle-make: " << refusal.what() << "\n";
         return 2;
-    } catch (const fs::filesystem_error &failure) {
-        std::cerr << "bundle-make: " << failure.code().message() << ": " << failure.path1().string()
-                  << " (" << failure.what() << ")\n";
-        return 1;
     } catch (const std::exception &failure) {
-        std::cerr << "bundle-make: " << failure.what() << "\n";
+        // Writing failed (a filesystem_error names the path); nothing was left behind.
+        std::cerr << "bundle-make: the bundle could not be made: " << failure.what() << "\n";
         return 1;
     }
 }
