@@ -5,20 +5,16 @@
 namespace platform {
 
 const Value *Dictionary::find(const std::string &key) const {
-    for (const auto &entry : entries_)
-        if (entry.first == key)
-            return &entry.second;
-    return nullptr;
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 void Dictionary::set(const std::string &key, Value value) {
-    for (auto &entry : entries_) {
-        if (entry.first == key) {
-            entry.second = std::move(value);
-            return;
-        }
-    }
-    entries_.emplace_back(key, std::move(value));
+    auto [it, added] = index_.emplace(key, entries_.size());
+    if (added)
+        entries_.emplace_back(key, std::move(value));
+    else
+        entries_[it->second].second = std::move(value);
 }
 
 std::string kindName(const Value &value) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,6 +32,7 @@ class Dictionary {
 
   private:
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> index_; // key -> position in entries_
 };
 
 struct Date {
