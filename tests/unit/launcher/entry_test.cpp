@@ -13,8 +13,11 @@ using testing_support::TempDir;
 
 namespace {
 
+// The pointers (to compare the program arguments by identity) and, since the launch's
+// own copies end with the launch, the texts.
 struct Recorded {
     std::vector<char *> argv;
+    std::vector<std::string> texts;
     int launchCount = -1;
 };
 std::vector<Recorded> calls;
@@ -23,7 +26,8 @@ int jliResult = 0;
 int recordingLaunch(int argc, char **argv, int, const char **, int, const char **, const char *,
                     const char *, const char *, const char *, unsigned char, unsigned char,
                     unsigned char, int) {
-    calls.push_back({std::vector<char *>(argv, argv + argc), launcher::launchCount});
+    calls.push_back({std::vector<char *>(argv, argv + argc),
+                     std::vector<std::string>(argv, argv + argc), launcher::launchCount});
     return jliResult;
 }
 
@@ -57,8 +61,8 @@ struct Entry : ::testing::Test {
 
 // The program arguments at the end of a recorded vector (after the main class).
 std::vector<char *> programArgumentsOf(const Recorded &call) {
-    for (std::size_t i = 0; i < call.argv.size(); ++i)
-        if (std::string(call.argv[i]) == "Main")
+    for (std::size_t i = 0; i < call.texts.size(); ++i)
+        if (call.texts[i] == "Main")
             return {call.argv.begin() + static_cast<long>(i) + 1, call.argv.end()};
     return {};
 }
@@ -184,6 +188,6 @@ TEST_F(Entry, AMarkLeftByAnotherProcessIsIgnored) {
     char *argv[] = {command, a, nullptr};
     EXPECT_EQ(launcher::runMain(2, argv, fake), 0);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_GT(calls[0].argv.size(), 3u) << "an ordinary launch builds its own vector";
+    EXPECT_GT(calls[0].texts.size(), 3u) << "an ordinary launch builds its own vector";
     EXPECT_EQ(programArgumentsOf(calls[0]), std::vector<char *>{a});
 }
