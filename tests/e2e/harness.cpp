@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <regex>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -46,6 +45,13 @@ std::optional<std::string> BuildPaths::jdkHome() {
     if (home.empty() || !fs::exists(fs::path(home) / "lib" / "libjli.so"))
         return std::nullopt;
     return home;
+}
+
+std::optional<std::string> BuildPaths::launchReportJar() {
+    std::string jar = BL_E2E_REPORT_JAR;
+    if (jar.empty() || !fs::exists(jar))
+        return std::nullopt;
+    return jar;
 }
 
 // ---------------------------------------------------------------- property lists
@@ -366,14 +372,54 @@ std::string RunResult::describe() const {
 
 namespace {
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The digits from `at` on (at least one), with `at` moved behind them.
+std::optional<std::string> digitsAt(const std::string &text, std::size_t &at) {
+    std::size_t start = at;
+    while (at < text.size() && isDigit(text[at]))
+        ++at;
+    if (at == start)
+        return std::nullopt;
+    return text.substr(start, at - start);
+}
+
+// "YYYY-MM-DD HH:MM:SS.mmm name[pid:tid] message" (one space before the message,
+// which may be missing): the name runs up to the first "[digits:digits]". A line
+// with a carriage return in it is no such line. (Parsed by hand: std::regex trips a
+// false -Wmaybe-uninitialized of GCC 12 in the sanitizer build.)
+std::optional<LogLine> parseLogPrefix(const std::string &line) {
+    const std::string shape = "dddd-dd-dd dd:dd:dd.ddd ";
+    if (line.size() < shape.size() || line.find('\r') != std::string::npos)
+        return std::nullopt;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? !isDigit(line[i]) : line[i] != shape[i])
+            return std::nullopt;
+    for (std::size_t open = line.find('[', shape.size()); open != std::string::npos;
+         open = line.find('[', open + 1)) {
+        std::size_t at = open + 1;
+        auto pid = digitsAt(line, at);
+        if (!pid || at >= line.size() || line[at] != ':')
+            continue;
+        ++at;
+        if (!digitsAt(line, at) || at >= line.size() || line[at] != ']')
+            continue;
+        ++at;
+        if (at < line.size() && line[at] == ' ')
+            ++at;
+        return LogLine{line.substr(shape.size(), open - shape.size()), std::stol(*pid),
+                       line.substr(at)};
+    }
+    return std::nullopt;
+}
+
 std::vector<LogLine> parseLog(const std::string &standardError) {
-    static const std::regex prefix(
-        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*?)\[(\d+):(\d+)\] ?(.*)$)");
     std::vector<LogLine> log;
     for (const std::string &line : splitLines(standardError)) {
-        std::smatch match;
-        if (std::regex_match(line, match, prefix)) {
-            log.push_back({match[1].str(), std::stol(match[2].str()), match[4].str()});
+        if (auto parsed = parseLogPrefix(line)) {
+            log.push_back(std::move(*parsed));
         } else if (!log.empty()) {
             // A message that holds line breaks goes on in the following lines.
             log.back().message += "\n" + line;
@@ -482,6 +528,32 @@ bool inheritedVariableKept(const std::string &name) {
 }
 
 } // namespace
+
+RunResult runProgram(const std::vector<std::string> &argv,
+                     const std::vector<std::pair<std::string, std::string>> &environment,
+                     const std::string &directory, std::chrono::seconds timeout) {
+    if (argv.empty())
+        throw std::invalid_argument("runProgram needs a program to run");
+    std::vector<std::pair<std::string, std::string>> variables;
+    for (char **e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::size_t equals = entry.find('=');
+        if (equals != std::string::npos && inheritedVariableKept(entry.substr(0, equals)))
+            variables.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    for (const auto &[name, value] : environment) {
+        auto it = std::find_if(variables.begin(), variables.end(),
+                               [&](const auto &v) { return v.first == name; });
+        if (it != variables.end())
+            it->second = value;
+        else
+            variables.emplace_back(name, value);
+    }
+    std::vector<std::string> env;
+    for (const auto &[name, value] : variables)
+        env.push_back(name + "=" + value);
+    return runProcess(argv.front(), argv, env, directory, timeout);
+}
 
 // ---------------------------------------------------------------- bundles
 

@@ -24,6 +24,9 @@ struct BuildPaths {
     static std::optional<std::string> javaClasses();
     // The home of the JDK whose javac compiled them (the real path).
     static std::optional<std::string> jdkHome();
+    // The report program packed as a jar whose manifest names LaunchReport as its
+    // Main-Class; absent when the build found no jar tool.
+    static std::optional<std::string> launchReportJar();
 };
 
 enum class PlistFormat { Xml, Binary };
@@ -115,6 +118,14 @@ struct RunResult {
     // Everything, for a failure message.
     std::string describe() const;
 };
+
+// Runs a program other than the launcher (found on PATH when argv[0] holds no "/") to
+// its end, in `directory`, with the harness's base environment and `environment` set
+// over it. Only the outputs, the exit status and the log lines are filled in.
+RunResult runProgram(const std::vector<std::string> &argv,
+                     const std::vector<std::pair<std::string, std::string>> &environment,
+                     const std::string &directory,
+                     std::chrono::seconds timeout = std::chrono::seconds{180});
 
 class Bundle {
   public:
