@@ -62,15 +62,15 @@ bool isJnlpCopyName(const std::string &relative) {
 }
 
 // What changed between two snapshots, leaving out the recording libjli's own file and,
-// in JNLP mode, the times of the temporary folder (where the copy's name is reserved)
-// and, when the launch went on, the one copy made there.
+// when allowed, one new JNLP copy in the temporary folder. That folder's own times are
+// not compared: they change whenever a name is reserved there and removed again (as
+// the JNLP copy does, or a tool run around the launcher); only what it holds counts.
 std::vector<std::string> changes(const Snapshot &before, const Snapshot &after,
-                                 const std::string &recording, bool jnlpMode,
-                                 bool jnlpCopyAllowed) {
+                                 const std::string &recording, bool jnlpCopyAllowed) {
     std::vector<std::string> out;
     int copies = 0;
     for (const auto &[path, description] : after) {
-        if (path == recording)
+        if (path == recording || path == "tmp")
             continue;
         auto old = before.find(path);
         if (old == before.end()) {
@@ -78,8 +78,6 @@ std::vector<std::string> changes(const Snapshot &before, const Snapshot &after,
                 continue;
             out.push_back("added " + path);
         } else if (old->second != description) {
-            if (jnlpMode && path == "tmp")
-                continue;
             out.push_back("changed " + path + ": " + old->second + " / " + description);
         }
     }
@@ -122,7 +120,7 @@ struct Case {
     std::function<void(const Bundle &, const RunResult &)> check = {};
     std::string bundleName = "Viewer";
     bool recordingRuntime = true;
-    bool jnlpMode = false;
+    bool jnlpCopy = false;
     bool needsUnprivilegedUser = false;
 };
 
@@ -335,8 +333,7 @@ std::vector<Case> cases() {
         {.what = "a JNLP file that is a folder",
          .info = [](Dictionary &info) { info.set("JVMJNLPLauncher", "app.jnlp"); },
          .layout = [](Bundle &b) { fs::create_directory(b.path() / "app.jnlp"); },
-         .alert = "File copy error",
-         .jnlpMode = true},
+         .alert = "File copy error"},
         {.what = "a JNLP file with odd bytes in it",
          .info = [](Dictionary &info) { info.set("JVMJNLPLauncher", "app.jnlp"); },
          .layout = [](Bundle &b) { b.writeFile("app.jnlp", garbage(3000)); },
@@ -344,7 +341,7 @@ std::vector<Case> cases() {
              [](const Bundle &, const RunResult &result) {
                  EXPECT_EQ(testing_support::readFile(tail(result, 1).at(0)), garbage(3000));
              },
-         .jnlpMode = true},
+         .jnlpCopy = true},
 
         // --- program arguments and the environment
         {.what = "program arguments that are not UTF-8",
@@ -454,7 +451,7 @@ void runCase(const Case &c) {
     EXPECT_EQ(result.signal, 0) << result.describe();
     const std::string recording =
         bundle.recordingFile().lexically_relative(bundle.temp().path()).string();
-    EXPECT_EQ(joined(changes(before, after, recording, c.jnlpMode, c.jnlpMode && !c.alert)), "")
+    EXPECT_EQ(joined(changes(before, after, recording, c.jnlpCopy)), "")
         << "files touched outside the JNLP copy";
 
     if (c.alert) {
