@@ -112,7 +112,8 @@ struct Case {
     std::function<void(Bundle &)> layout = {};
     // How the launcher is run.
     std::function<RunOptions(const Bundle &)> options = {};
-    // A part of the alert's reason; absent when the launch goes on.
+    // A part of the alert's reason ("<bundle>" stands for the bundle's path); absent
+    // when the launch goes on.
     std::optional<std::string> alert = std::nullopt;
     // Another part of it.
     std::optional<std::string> alsoSays = std::nullopt;
@@ -172,8 +173,8 @@ std::vector<std::string> tail(const RunResult &result, std::size_t count) {
 std::vector<Case> cases() {
     const std::string validXml = encodePlist(Value(workingInfo()), PlistFormat::Xml);
     const std::string validBinary = encodePlist(Value(workingInfo()), PlistFormat::Binary);
-    const std::string infoPlistNamed = "/Contents/Info.plist";
-    const std::string stringsNamed = "/Contents/Resources/en.lproj/Localizable.strings";
+    const std::string infoPlistNamed = "<bundle>/Contents/Info.plist";
+    const std::string stringsNamed = "<bundle>/Contents/Resources/en.lproj/Localizable.strings";
     auto noMainClass = [](Dictionary &info) {
         Dictionary kept;
         for (const auto &[key, value] : info.entries())
@@ -455,9 +456,12 @@ void runCase(const Case &c) {
         << "files touched outside the JNLP copy";
 
     if (c.alert) {
+        std::string expected = *c.alert;
+        if (expected.starts_with("<bundle>"))
+            expected.replace(0, 8, bundle.str());
         EXPECT_EQ(result.exitStatus, 1) << result.describe();
         ASSERT_TRUE(result.alert()) << result.describe();
-        EXPECT_NE(result.alert()->find(*c.alert), std::string::npos)
+        EXPECT_NE(result.alert()->find(expected), std::string::npos)
             << "reason: " << *result.alert();
         if (c.alsoSays) {
             EXPECT_NE(result.alert()->find(*c.alsoSays), std::string::npos)
