@@ -1,7 +1,7 @@
 #include "platform/posix/java_prefs.hpp"
 
-#include "platform/posix/prefs_unicode.hpp"
 #include "platform/posix/prefs_xml.hpp"
+#include "platform/posix/unicode.hpp"
 #include "platform/posix/whole_file.hpp"
 
 #include <algorithm>
@@ -9,9 +9,6 @@
 #include <system_error>
 
 namespace platform::posix {
-
-using prefs::utf16ToUtf8;
-using prefs::utf8ToUtf16;
 
 namespace {
 

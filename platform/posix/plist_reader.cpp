@@ -1,5 +1,7 @@
 #include "platform/posix/plist_reader.hpp"
 
+#include "platform/posix/unicode.hpp"
+
 #include <plist/plist.h>
 
 #include <algorithm>
@@ -316,41 +318,6 @@ std::optional<Value> parsePropertyList(const std::string &bytes) {
     } catch (const Unreadable &) {
         return std::nullopt;
     }
-}
-
-bool isValidUtf8(std::string_view text) {
-    std::size_t index = 0;
-    while (index < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[index]);
-        if (lead < 0x80) {
-            ++index;
-            continue;
-        }
-        std::size_t length;
-        char32_t codePoint, minimum;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - index < length)
-            return false;
-        for (std::size_t offset = 1; offset < length; ++offset) {
-            unsigned char next = static_cast<unsigned char>(text[index + offset]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (codePoint < minimum || codePoint > 0x10FFFF ||
-            (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        index += length;
-    }
-    return true;
 }
 
 } // namespace platform::posix

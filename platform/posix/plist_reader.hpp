@@ -19,8 +19,4 @@ namespace platform::posix {
 // a zero character in a text.
 std::optional<Value> parsePropertyList(const std::string &bytes);
 
-// Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing
-// beyond U+10FFFF.
-bool isValidUtf8(std::string_view text);
-
 } // namespace platform::posix

@@ -1,6 +1,6 @@
 #include "platform/posix/prefs_xml.hpp"
 
-#include "platform/posix/prefs_unicode.hpp"
+#include "platform/posix/unicode.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -9,9 +9,6 @@
 #include <vector>
 
 namespace platform::posix {
-
-using prefs::appendUtf8;
-using prefs::decodeUtf8;
 
 namespace {
 

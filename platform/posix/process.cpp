@@ -1,6 +1,7 @@
 #include "platform/posix/file_descriptor.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/task_runner.hpp"
+#include "platform/posix/unicode.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -83,9 +84,9 @@ TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std
     // The exit status is not looked at: callers read only what the tool printed.
     ProcessResult result = runProcess(path, args);
     TaskOutput output;
-    if (isWellFormedUtf8(result.standardOutput))
+    if (isValidUtf8(result.standardOutput))
         output.standardOutput = std::move(result.standardOutput);
-    if (isWellFormedUtf8(result.standardError))
+    if (isValidUtf8(result.standardError))
         output.standardError = std::move(result.standardError);
     return output;
 }

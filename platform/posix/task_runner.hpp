@@ -22,10 +22,6 @@ struct ProcessResult {
 // Throws std::runtime_error naming the tool when it cannot be started or waited for.
 ProcessResult runProcess(const std::string &path, const std::vector<std::string> &args);
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing
-// above U+10FFFF).
-bool isWellFormedUtf8(std::string_view bytes);
-
 // The first executable file called `name` in the folders of a PATH value; absent when
 // there is none. Relative and empty entries are skipped, so nothing is ever taken
 // from the current folder.

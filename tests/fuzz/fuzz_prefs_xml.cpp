@@ -4,8 +4,8 @@
 // entry's value reads back exactly; and a node name and its folder name map onto each
 // other without ever naming another folder.
 #include "platform/posix/java_prefs.hpp"
-#include "platform/posix/prefs_unicode.hpp"
 #include "platform/posix/prefs_xml.hpp"
+#include "platform/posix/unicode.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +81,7 @@ std::vector<std::pair<std::string, std::string>> texts(const Dictionary &diction
 // Every character of the text is one an XML document may hold.
 bool isXmlText(const std::string &text) {
     for (std::size_t at = 0; at < text.size();) {
-        const auto c = platform::posix::prefs::decodeUtf8(text, at);
+        const auto c = platform::posix::decodeUtf8(text, at);
         if (!c)
             return false;
         const char32_t u = *c;
@@ -101,8 +101,7 @@ void checkDocument(const std::string &input) {
     check(parsed.problem.empty());
     const auto entries = texts(*parsed.entries);
     for (const auto &[key, value] : entries)
-        check(platform::posix::prefs::isValidUtf8(key) &&
-              platform::posix::prefs::isValidUtf8(value));
+        check(platform::posix::isValidUtf8(key) && platform::posix::isValidUtf8(value));
     const platform::posix::PrefsXml again = parsePrefsXml(prefsDocument(entries));
     check(again.entries.has_value());
     check(texts(*again.entries) == entries);
@@ -129,7 +128,7 @@ void checkNodeName(const std::string &input) {
     // An encoded folder name either decodes to UTF-8 or is refused.
     if (input.starts_with('_'))
         if (const auto name = javaPrefsNodeName(input))
-            check(prefs::isValidUtf8(*name));
+            check(platform::posix::isValidUtf8(*name));
     const std::vector<std::uint8_t> bytes(input.begin(), input.end());
     check(altBase64Decode(altBase64Encode(bytes)) == bytes);
 }

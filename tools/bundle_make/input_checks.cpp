@@ -1,6 +1,6 @@
 #include "tools/bundle_make/input_checks.hpp"
 
-#include "platform/posix/plist_reader.hpp"
+#include "platform/posix/unicode.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Property lists from bytes: every kind of value, both formats, and bytes that are not
 // a property list.
 #include "platform/posix/plist_reader.hpp"
+#include "platform/posix/unicode.hpp"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>

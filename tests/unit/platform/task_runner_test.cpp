@@ -1,5 +1,6 @@
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/task_runner.hpp"
+#include "platform/posix/unicode.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::posix::findExecutable;
-using platform::posix::isWellFormedUtf8;
+using platform::posix::isValidUtf8;
 using platform::posix::PosixPlatform;
 using platform::posix::runProcess;
 using ::testing::HasSubstr;
@@ -161,7 +162,7 @@ TEST(Utf8, AcceptsWellFormedAndRejectsEverythingElse) {
             std::snprintf(hex, sizeof hex, "%02X ", c);
             shown += hex;
         }
-        EXPECT_EQ(isWellFormedUtf8(bytes), valid) << shown;
+        EXPECT_EQ(isValidUtf8(bytes), valid) << shown;
     }
 }
 

@@ -1,6 +1,6 @@
-#include "platform/posix/prefs_unicode.hpp"
+#include "platform/posix/unicode.hpp"
 
-namespace platform::posix::prefs {
+namespace platform::posix {
 
 void appendUtf8(std::string &out, char32_t codePoint) {
     if (codePoint < 0x80) {
@@ -96,4 +96,4 @@ std::optional<std::string> utf16ToUtf8(std::u16string_view units) {
     return text;
 }
 
-} // namespace platform::posix::prefs
+} // namespace platform::posix

@@ -1,13 +1,13 @@
-// UTF-8 and UTF-16 conversions for the Java preferences store, whose node names are
-// Java strings (UTF-16 units) and whose prefs.xml files are UTF-8. They live in their
-// own namespace, apart from the provider's other text helpers.
+// UTF-8 and UTF-16 conversions shared by the provider's readers: tool outputs, property
+// lists and strings files, and the Java preferences store (whose node names are Java
+// strings, UTF-16 units, and whose prefs.xml files are UTF-8).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace platform::posix::prefs {
+namespace platform::posix {
 
 // A Unicode scalar value (not a surrogate, at most U+10FFFF) appended as UTF-8.
 void appendUtf8(std::string &out, char32_t codePoint);
@@ -17,6 +17,7 @@ void appendUtf8(std::string &out, char32_t codePoint);
 // encoded surrogates included).
 std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t &pos);
 
+// Well-formed UTF-8: no overlong forms, no encoded surrogates, nothing past U+10FFFF.
 bool isValidUtf8(std::string_view text);
 
 // Absent when the text is not valid UTF-8.
@@ -25,4 +26,4 @@ std::optional<std::u16string> utf8ToUtf16(std::string_view text);
 // Absent when a surrogate has no partner.
 std::optional<std::string> utf16ToUtf8(std::u16string_view units);
 
-} // namespace platform::posix::prefs
+} // namespace platform::posix
