@@ -161,7 +161,7 @@ TEST(Jnlp, TheCopyIsAPrivateExactFileWithAFreshNameInTheTemporaryFolder) {
 
 TEST(Jnlp, WithoutContentsJavaOnlyAClassPathKeySavesTheLaunch) {
     // The copy is made before the class path is assembled, and stays in every case.
-    const std::string jnlp = "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\"/>\n";
+    const std::string jnlp = "<?xml version=\"1.0\"?>\n<jnlp codebase=\"file:/tmp\"/>\n";
     struct Case {
         const char *what;
         Dictionary keys;

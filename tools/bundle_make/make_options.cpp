@@ -8,7 +8,7 @@ namespace bundle_make {
 
 namespace {
 
-struct OptionSpec {
+struct OptionDefinition {
     const char *name;
     // Null for a switch; otherwise what receives the value.
     std::function<void(MakeOptions &, const std::string &)> takeValue;
@@ -32,7 +32,7 @@ std::pair<std::string, std::string> splitDefaultOption(const std::string &text) 
     return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
-std::vector<OptionSpec> optionSpecs() {
+std::vector<OptionDefinition> optionDefinitions() {
     auto single = [](std::optional<std::string> MakeOptions::*field, std::string option) {
         return
             [field, option](MakeOptions &o, const std::string &v) { setOnce(o.*field, option, v); };
@@ -73,7 +73,7 @@ std::vector<OptionSpec> optionSpecs() {
 } // namespace
 
 MakeOptions parseCommandLine(const std::vector<std::string> &args) {
-    const std::vector<OptionSpec> specs = optionSpecs();
+    const std::vector<OptionDefinition> definitions = optionDefinitions();
     MakeOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -86,24 +86,24 @@ MakeOptions parseCommandLine(const std::vector<std::string> &args) {
                              "': every input is given with an option (see --help).");
         std::size_t equals = arg.find('=');
         std::string name = arg.substr(0, equals);
-        const OptionSpec *spec = nullptr;
-        for (const auto &candidate : specs)
+        const OptionDefinition *definition = nullptr;
+        for (const auto &candidate : definitions)
             if (name == candidate.name)
-                spec = &candidate;
-        if (!spec)
+                definition = &candidate;
+        if (!definition)
             throw UsageError("Unknown option " + name + " (see --help).");
-        if (!spec->takeValue) {
+        if (!definition->takeValue) {
             if (equals != std::string::npos)
                 throw UsageError(name + " takes no value.");
-            spec->takeSwitch(options);
+            definition->takeSwitch(options);
             continue;
         }
         if (equals != std::string::npos) {
-            spec->takeValue(options, arg.substr(equals + 1));
+            definition->takeValue(options, arg.substr(equals + 1));
         } else {
             if (i + 1 >= args.size())
                 throw UsageError(name + " needs a value.");
-            spec->takeValue(options, args[++i]);
+            definition->takeValue(options, args[++i]);
         }
     }
     return options;
