@@ -171,8 +171,8 @@ std::vector<std::string> tail(const RunResult &result, std::size_t count) {
 }
 
 std::vector<Case> cases() {
-    const std::string validXml = encodePlist(Value(workingInfo()), PlistFormat::Xml);
-    const std::string validBinary = encodePlist(Value(workingInfo()), PlistFormat::Binary);
+    const std::string validXml = writePropertyList(Value(workingInfo()), PlistFormat::Xml);
+    const std::string validBinary = writePropertyList(Value(workingInfo()), PlistFormat::Binary);
     const std::string infoPlistNamed = "<bundle>/Contents/Info.plist";
     const std::string stringsNamed = "<bundle>/Contents/Resources/en.lproj/Localizable.strings";
     auto noMainClass = [](Dictionary &info) {
@@ -220,7 +220,8 @@ std::vector<Case> cases() {
         {.what = "an Info.plist that is a list",
          .layout =
              [](Bundle &b) {
-                 b.writeInfoPlistBytes(encodePlist(Value(texts({"JVMRuntime"})), PlistFormat::Xml));
+                 b.writeInfoPlistBytes(
+                     writePropertyList(Value(texts({"JVMRuntime"})), PlistFormat::Xml));
              },
          .alert = infoPlistNamed},
         {.what = "an Info.plist that is a folder",

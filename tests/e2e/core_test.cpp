@@ -126,8 +126,9 @@ TEST(Core, ABrokenInfoPlistStopsWithAReasonNamingTheFile) {
         std::string bytes;
     } cases[] = {
         {"garbage bytes", "\x01\x02 not a property list \xff\xfe"},
-        {"a list as root", encodePlist(Value(texts({"JVMRuntime", "jre"})), PlistFormat::Xml)},
-        {"a binary list as root", encodePlist(Value(texts({"a"})), PlistFormat::Binary)},
+        {"a list as root",
+         writePropertyList(Value(texts({"JVMRuntime", "jre"})), PlistFormat::Xml)},
+        {"a binary list as root", writePropertyList(Value(texts({"a"})), PlistFormat::Binary)},
         {"truncated binary", "bplist00\xd1\x01\x02"},
         {"unclosed XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>JVMRuntime"},
     };

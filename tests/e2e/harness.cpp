@@ -1,7 +1,5 @@
 #include "harness.hpp"
 
-#include <plist/plist.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -55,60 +53,6 @@ std::optional<std::string> BuildPaths::launchReportJar() {
 }
 
 // ---------------------------------------------------------------- property lists
-
-namespace {
-
-plist_t toPlist(const platform::Value &value) {
-    struct Visitor {
-        plist_t operator()(const std::string &s) const { return plist_new_string(s.c_str()); }
-        plist_t operator()(bool b) const { return plist_new_bool(b ? 1 : 0); }
-        plist_t operator()(std::int64_t i) const {
-            return plist_new_uint(static_cast<std::uint64_t>(i));
-        }
-        plist_t operator()(double d) const { return plist_new_real(d); }
-        plist_t operator()(const platform::Date &d) const {
-            auto seconds = static_cast<std::int32_t>(d.secondsSince2001);
-            return plist_new_date(seconds, 0);
-        }
-        plist_t operator()(const platform::Data &d) const {
-            return plist_new_data(reinterpret_cast<const char *>(d.bytes.data()), d.bytes.size());
-        }
-        plist_t operator()(const platform::Array &a) const {
-            plist_t array = plist_new_array();
-            for (const auto &item : a)
-                plist_array_append_item(array, toPlist(item));
-            return array;
-        }
-        plist_t operator()(const platform::Dictionary &d) const {
-            plist_t dict = plist_new_dict();
-            for (const auto &[key, item] : d.entries())
-                plist_dict_set_item(dict, key.c_str(), toPlist(item));
-            return dict;
-        }
-    };
-    return std::visit(Visitor{}, value.v);
-}
-
-} // namespace
-
-std::string encodePlist(const platform::Value &root, PlistFormat format) {
-    plist_t node = toPlist(root);
-    char *bytes = nullptr;
-    std::uint32_t length = 0;
-    if (format == PlistFormat::Xml)
-        plist_to_xml(node, &bytes, &length);
-    else
-        plist_to_bin(node, &bytes, &length);
-    plist_free(node);
-    if (!bytes)
-        throw std::runtime_error("libplist could not encode the property list");
-    std::string out(bytes, length);
-    if (format == PlistFormat::Xml)
-        plist_to_xml_free(bytes);
-    else
-        plist_to_bin_free(bytes);
-    return out;
-}
 
 platform::Dictionary plist(std::initializer_list<std::pair<std::string, platform::Value>> entries) {
     platform::Dictionary dict;
@@ -571,7 +515,7 @@ fs::path Bundle::executable() const {
 }
 
 void Bundle::writeInfoPlist(const platform::Dictionary &info, PlistFormat format) {
-    writeInfoPlistBytes(encodePlist(platform::Value(info), format));
+    writeInfoPlistBytes(platform::posix::writePropertyList(platform::Value(info), format));
 }
 
 void Bundle::writeInfoPlistBytes(const std::string &bytes) {

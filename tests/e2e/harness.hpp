@@ -2,6 +2,7 @@
 // built launcher, run as a child process, with what it wrote parsed back.
 #pragma once
 
+#include "platform/posix/plist_writer.hpp"
 #include "platform/value.hpp"
 #include "support/temp_dir.hpp"
 
@@ -29,10 +30,9 @@ struct BuildPaths {
     static std::optional<std::string> launchReportJar();
 };
 
-enum class PlistFormat { Xml, Binary };
-
 // Property-list bytes for a value, as Info.plist or a strings file holds them.
-std::string encodePlist(const platform::Value &root, PlistFormat format);
+using platform::posix::PlistFormat;
+using platform::posix::writePropertyList;
 
 // Where the runtime's library sits inside the runtime's Contents/Home.
 enum class JliLayout {

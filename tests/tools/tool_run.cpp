@@ -1,6 +1,6 @@
 #include "tool_run.hpp"
 
-#include "tools/bundle_make/property_list_xml.hpp"
+#include "platform/posix/plist_writer.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -219,7 +219,8 @@ std::string FixtureBundle::executable() const {
 }
 
 void FixtureBundle::writeInfo(const platform::Dictionary &info) const {
-    writeFile("Contents/Info.plist", bundle_make::xmlPropertyList(info));
+    writeFile("Contents/Info.plist",
+              platform::posix::writePropertyList(info, platform::posix::PlistFormat::Xml));
 }
 
 void FixtureBundle::writeStrings(const std::string &text) const {

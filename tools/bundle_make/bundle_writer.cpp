@@ -1,9 +1,9 @@
 #include "tools/bundle_make/bundle_writer.hpp"
 
 #include "platform/posix/plist_reader.hpp"
+#include "platform/posix/plist_writer.hpp"
 #include "tools/bundle_make/failure_texts.hpp"
 #include "tools/bundle_make/file_tree.hpp"
-#include "tools/bundle_make/property_list_xml.hpp"
 #include "tools/bundle_make/staging_folder.hpp"
 
 #include <stdexcept>
@@ -41,7 +41,8 @@ void writeBundle(const BundlePlan &plan) {
         placeRuntime(*plan.runtime, contents / "PlugIns", plan.linkRuntime);
     }
 
-    const std::string xml = xmlPropertyList(plan.info);
+    const std::string xml =
+        platform::posix::writePropertyList(plan.info, platform::posix::PlistFormat::Xml);
     checkReadsBack(xml, plan.info);
     writeNewFile(contents / "Info.plist", xml);
     writeNewFile(contents / "Resources/en.lproj/Localizable.strings",

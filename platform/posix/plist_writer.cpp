@@ -1,12 +1,13 @@
-#include "tools/bundle_make/property_list_xml.hpp"
+#include "platform/posix/plist_writer.hpp"
 
 #include <plist/plist.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
-namespace bundle_make {
+namespace platform::posix {
 
 namespace {
 
@@ -14,7 +15,7 @@ struct PlistDeleter {
     void operator()(void *node) const { plist_free(static_cast<plist_t>(node)); }
 };
 
-plist_t toNode(const platform::Value &value) {
+plist_t toNode(const Value &value) {
     struct Visitor {
         plist_t operator()(const std::string &s) const { return plist_new_string(s.c_str()); }
         plist_t operator()(bool b) const { return plist_new_bool(b ? 1 : 0); }
@@ -23,19 +24,19 @@ plist_t toNode(const platform::Value &value) {
             return plist_new_uint(static_cast<std::uint64_t>(i));
         }
         plist_t operator()(double d) const { return plist_new_real(d); }
-        plist_t operator()(const platform::Date &d) const {
+        plist_t operator()(const Date &d) const {
             return plist_new_date(static_cast<std::int32_t>(d.secondsSince2001), 0);
         }
-        plist_t operator()(const platform::Data &d) const {
+        plist_t operator()(const Data &d) const {
             return plist_new_data(reinterpret_cast<const char *>(d.bytes.data()), d.bytes.size());
         }
-        plist_t operator()(const platform::Array &a) const {
+        plist_t operator()(const Array &a) const {
             plist_t array = plist_new_array();
             for (const auto &item : a)
                 plist_array_append_item(array, toNode(item));
             return array;
         }
-        plist_t operator()(const platform::Dictionary &d) const {
+        plist_t operator()(const Dictionary &d) const {
             plist_t dict = plist_new_dict();
             for (const auto &[key, item] : d.entries())
                 plist_dict_set_item(dict, key.c_str(), toNode(item));
@@ -47,16 +48,19 @@ plist_t toNode(const platform::Value &value) {
 
 } // namespace
 
-std::string xmlPropertyList(const platform::Value &root) {
+std::string writePropertyList(const Value &root, PlistFormat format) {
     std::unique_ptr<void, PlistDeleter> node(toNode(root));
-    char *xml = nullptr;
+    char *bytes = nullptr;
     std::uint32_t length = 0;
-    plist_to_xml(static_cast<plist_t>(node.get()), &xml, &length);
-    if (!xml)
-        throw std::runtime_error("The Info.plist could not be written as XML.");
-    std::string text(xml, length);
-    std::free(xml);
-    return text;
+    if (format == PlistFormat::Xml)
+        plist_to_xml(static_cast<plist_t>(node.get()), &bytes, &length);
+    else
+        plist_to_bin(static_cast<plist_t>(node.get()), &bytes, &length);
+    if (!bytes)
+        throw std::runtime_error("libplist could not write the property list.");
+    std::string document(bytes, length);
+    std::free(bytes); // what plist_to_xml_free and plist_to_bin_free do in libplist 2.2
+    return document;
 }
 
-} // namespace bundle_make
+} // namespace platform::posix
