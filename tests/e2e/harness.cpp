@@ -1,5 +1,8 @@
 #include "harness.hpp"
 
+#include "support/child_process.hpp"
+#include "support/decoding.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -147,38 +150,6 @@ void mirrorJdkHome(const std::string &jdkHome, const fs::path &home, JliLayout l
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    throw std::runtime_error(std::string("not a hex digit: ") + c);
-}
-
-std::string percentDecode(const std::string &text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::string hexDecode(const std::string &text) {
-    if (text.size() % 2)
-        throw std::runtime_error("odd hex text: " + text);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); i += 2)
-        out += static_cast<char>(hexDigit(text[i]) * 16 + hexDigit(text[i + 1]));
-    return out;
-}
-
 std::vector<std::string> splitLines(const std::string &text) {
     std::vector<std::string> lines;
     std::string line;
@@ -206,7 +177,7 @@ std::vector<JliCall> parseRecording(const std::string &text) {
         std::string name = line.substr(0, equals);
         std::optional<std::string> value;
         if (equals != std::string::npos)
-            value = percentDecode(line.substr(equals + 1));
+            value = testing_support::percentDecode(line.substr(equals + 1));
         auto number = [&] { return std::stoi(value.value()); };
         if (name == "call") {
             current = JliCall{};
@@ -261,13 +232,13 @@ JavaReport parseJavaReport(const std::string &text) {
         std::string kind, first, second;
         words >> kind >> first >> second;
         if (kind == "arg") {
-            report.arguments.push_back(hexDecode(first));
+            report.arguments.push_back(testing_support::hexDecode(first));
         } else if (kind == "cwd") {
-            report.cwd = hexDecode(first);
+            report.cwd = testing_support::hexDecode(first);
         } else if (kind == "property" || kind == "env") {
             std::optional<std::string> value;
             if (!second.empty())
-                value = hexDecode(second);
+                value = testing_support::hexDecode(second);
             (kind == "env" ? report.environment : report.properties)[first] = value;
         }
     }
@@ -376,77 +347,14 @@ std::vector<LogLine> parseLog(const std::string &standardError) {
 RunResult runProcess(const std::string &program, const std::vector<std::string> &argv,
                      const std::vector<std::string> &env, const std::string &directory,
                      std::chrono::seconds timeout) {
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-
-    std::vector<char *> args, envp;
-    for (const auto &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto &e : env)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        close(err[0]);
-        throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
-    }
-
+    testing_support::ChildOutcome outcome =
+        testing_support::runChild(program, argv, env, directory, timeout);
     RunResult result;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string *sinks[2] = {&result.standardOutput, &result.standardError};
-    int open = 2;
-    while (open > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            result.timedOut = true;
-            kill(pid, SIGKILL);
-            break;
-        }
-        int ready = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
-        if (ready < 0 && errno != EINTR)
-            break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buffer[65536];
-            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (auto &fd : fds)
-        if (fd.fd >= 0)
-            close(fd.fd);
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status))
-        result.exitStatus = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.signal = WTERMSIG(status);
+    result.exitStatus = outcome.exitStatus;
+    result.signal = outcome.signal;
+    result.timedOut = outcome.timedOut;
+    result.standardOutput = std::move(outcome.standardOutput);
+    result.standardError = std::move(outcome.standardError);
     result.log = parseLog(result.standardError);
     return result;
 }

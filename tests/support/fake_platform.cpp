@@ -54,7 +54,9 @@ std::optional<std::vector<std::string>> FakePlatform::directoryContents(const st
     return names;
 }
 
-bool FakePlatform::removeFile(const std::string &path) { return ::unlink(path.c_str()) == 0; }
+bool FakePlatform::removeFile(const std::string &path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::optional<std::string> FakePlatform::copyFile(const std::string &from, const std::string &to) {
     std::ifstream in(from, std::ios::binary);

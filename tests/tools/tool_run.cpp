@@ -1,21 +1,15 @@
 #include "tool_run.hpp"
 
 #include "platform/posix/plist_writer.hpp"
+#include "support/child_process.hpp"
+#include "support/decoding.hpp"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char **environ;
 
@@ -58,30 +52,6 @@ std::vector<std::string> mergedEnvironment(const Environment &changes) {
         if (variables.count(name))
             merged.push_back(name + "=" + variables[name]);
     return merged;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string &text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 std::string xmlAttribute(const std::string &text) {
@@ -138,74 +108,10 @@ std::string ToolRun::describe() const {
 
 ToolRun run(const std::vector<std::string> &argv, const Environment &environment,
             const std::optional<std::string> &directory) {
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    if (directory)
-        posix_spawn_file_actions_addchdir_np(&actions, directory->c_str());
-
-    std::vector<std::string> variables = mergedEnvironment(environment);
-    std::vector<char *> envp, args;
-    for (std::string &variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argvCopy = argv;
-    for (std::string &arg : argvCopy)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
-        ::close(err[0]);
-        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
-    }
-
-    ToolRun result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string *sinks[2] = {&result.standardOutput, &result.standardError};
-    int open = 2;
-    while (open > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
-            break;
-        for (int k = 0; k < 2; ++k) {
-            if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buffer[65536];
-            ssize_t count = ::read(fds[k].fd, buffer, sizeof buffer);
-            if (count > 0) {
-                sinks[k]->append(buffer, static_cast<std::size_t>(count));
-            } else if (count == 0 || errno != EINTR) {
-                ::close(fds[k].fd);
-                fds[k].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (pollfd &fd : fds)
-        if (fd.fd >= 0)
-            ::close(fd.fd);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    testing_support::ChildOutcome outcome = testing_support::runChild(
+        argv.at(0), argv, mergedEnvironment(environment), directory, std::chrono::minutes(2));
+    return {outcome.exitStatus, std::move(outcome.standardOutput),
+            std::move(outcome.standardError)};
 }
 
 FixtureBundle::FixtureBundle(const fs::path &parent, const std::string &name)
@@ -247,7 +153,7 @@ std::vector<std::vector<std::string>> recordedArgumentVectors(const fs::path &fi
         if (line.starts_with("call="))
             calls.emplace_back();
         else if (line.starts_with("argv=") && !calls.empty())
-            calls.back().push_back(percentDecoded(line.substr(5)));
+            calls.back().push_back(testing_support::percentDecode(line.substr(5)));
         else if (line == "argv" && !calls.empty())
             calls.back().push_back("(null)");
     }
