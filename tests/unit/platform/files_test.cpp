@@ -1,4 +1,5 @@
 #include "platform/posix/posix_platform.hpp"
+#include "support/environment_values.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -203,29 +204,6 @@ TEST_F(PosixFiles, RemovesFilesOnly) {
     EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
 }
 
-// A scoped change of one environment variable; a null value unsets it.
-class EnvironmentValue {
-  public:
-    EnvironmentValue(const char *name, const char *value) : name_(name) {
-        if (const char *old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvironmentValue() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
-
 TEST_F(PosixFiles, TemporaryFolderFromTmpdirElseTmp) {
     const std::pair<const char *, const char *> cases[] = {
         {"/var/tmp/mine", "/var/tmp/mine"},
@@ -233,7 +211,8 @@ TEST_F(PosixFiles, TemporaryFolderFromTmpdirElseTmp) {
         {nullptr, "/tmp"},
     };
     for (const auto &[value, expected] : cases) {
-        EnvironmentValue tmpdir("TMPDIR", value);
+        testing_support::EnvironmentValues tmpdir;
+        tmpdir.set("TMPDIR", value);
         EXPECT_EQ(platform.temporaryDirectory(), expected) << (value ? value : "(unset)");
     }
 }
@@ -251,12 +230,14 @@ class PlatformWithUserDatabase : public PosixPlatform {
 
 TEST(PosixHome, FromHomeElseTheUserDatabaseElseAClearError) {
     {
-        EnvironmentValue home("HOME", "/home/from-env");
+        testing_support::EnvironmentValues home;
+        home.set("HOME", "/home/from-env");
         PlatformWithUserDatabase platform("/home/from-db");
         EXPECT_EQ(platform.homeDirectory(), "/home/from-env");
     }
     for (const char *unset : {static_cast<const char *>(nullptr), ""}) {
-        EnvironmentValue home("HOME", unset);
+        testing_support::EnvironmentValues home;
+        home.set("HOME", unset);
         PlatformWithUserDatabase recorded("/home/from-db");
         EXPECT_EQ(recorded.homeDirectory(), "/home/from-db");
         PlatformWithUserDatabase none(std::nullopt);

@@ -1,5 +1,6 @@
 #include "platform/posix/nslog.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "support/environment_values.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -156,32 +157,6 @@ TEST(PosixLog, LinesOfManyThreadsStayWhole) {
     EXPECT_EQ(count, threads * linesEach);
 }
 
-// Environment variables set or unset for the length of a test.
-class EnvironmentValues {
-  public:
-    void set(const char *name, const char *value) {
-        if (!saved_.count(name)) {
-            const char *old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvironmentValues() {
-        for (const auto &[name, old] : saved_) {
-            if (old)
-                ::setenv(name.c_str(), old->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
 // A stand-in zenity on PATH that records its arguments; it takes a moment, so a caller
 // that did not wait for it would find no record yet.
 class AlertFixture : public ::testing::Test {
@@ -194,7 +169,7 @@ class AlertFixture : public ::testing::Test {
     }
     TempDir tools;
     fs::path record = tools.path() / "zenity-arguments";
-    EnvironmentValues environment;
+    testing_support::EnvironmentValues environment;
     PosixPlatform platform{"/nonexistent/exe"};
 };
 

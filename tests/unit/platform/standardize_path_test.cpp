@@ -1,5 +1,6 @@
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/standardize_path.hpp"
+#include "support/environment_values.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -55,28 +56,9 @@ TEST(StandardizePath, FollowsFoundationsLexicalRules) {
         EXPECT_EQ(standardizePath(c.path, sampleHomes), c.standardized) << "path: " << c.path;
 }
 
-// A scoped change of one environment variable.
-class EnvironmentValue {
-  public:
-    EnvironmentValue(const char *name, const char *value) : name_(name) {
-        if (const char *old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~EnvironmentValue() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
-
 TEST(StandardizePath, PlatformExpandsTildeFromHomeAndUserDatabase) {
-    EnvironmentValue home("HOME", "/custom//home/");
+    testing_support::EnvironmentValues home;
+    home.set("HOME", "/custom//home/");
     platform::posix::PosixPlatform platform("/nonexistent/exe");
     EXPECT_EQ(platform.standardizePath("~/x/./y"), "/custom/home/x/y");
     // root's entry in the user database is present on every system.
