@@ -2,7 +2,7 @@
 # platform/macos, as a universal binary (arm64 and x86_64) that runs from macOS 10.13
 # on. Included by the top-level CMakeLists.txt on Apple right after project(),
 # before any target is made, so that every target takes the architectures and the
-# deployment target below. It defines bl_macos, the provider, and names it in
+# deployment target below. It defines bl_macos_provider, the provider, and names it in
 # BL_PLATFORM_LIBRARY for the launcher to link.
 
 # Both architectures unless the build names its own, e.g. -DCMAKE_OSX_ARCHITECTURES=arm64.
@@ -20,17 +20,17 @@ endif()
 enable_language(OBJCXX)
 
 file(GLOB BL_MACOS_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/macos/*.mm)
-add_library(bl_macos STATIC ${BL_MACOS_SOURCES})
-target_link_libraries(bl_macos PUBLIC bl_common ${CMAKE_DL_LIBS}
+add_library(bl_macos_provider STATIC ${BL_MACOS_SOURCES})
+target_link_libraries(bl_macos_provider PUBLIC bl_platform ${CMAKE_DL_LIBS}
   "-framework Foundation" "-framework AppKit")
-set_target_properties(bl_macos PROPERTIES
+set_target_properties(bl_macos_provider PROPERTIES
   OBJCXX_STANDARD 20 OBJCXX_STANDARD_REQUIRED ON OBJCXX_EXTENSIONS OFF)
 # The provider manages its objects by hand (retain, release, NSAutoreleasePool).
-target_compile_options(bl_macos PRIVATE -fno-objc-arc)
+target_compile_options(bl_macos_provider PRIVATE -fno-objc-arc)
 
 # The executable that links the provider keeps its global symbols exported, so that a
 # runtime finds main with dlsym(RTLD_DEFAULT, "main"); -export_dynamic keeps them under
 # link-time optimisation as well (ENABLE_EXPORTS on the executable does the rest).
-target_link_options(bl_macos INTERFACE LINKER:-export_dynamic)
+target_link_options(bl_macos_provider INTERFACE LINKER:-export_dynamic)
 
-set(BL_PLATFORM_LIBRARY bl_macos)
+set(BL_PLATFORM_LIBRARY bl_macos_provider)

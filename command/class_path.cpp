@@ -1,9 +1,10 @@
 #include "command/class_path.hpp"
 
-#include "launcher/debug_log.hpp"
-#include "launcher/info_values.hpp"
-#include "launcher/launch_error.hpp"
-#include "launcher/text.hpp"
+#include "core/debug_log.hpp"
+#include "core/info_keys.hpp"
+#include "core/info_values.hpp"
+#include "core/launch_error.hpp"
+#include "core/text.hpp"
 
 namespace command {
 
@@ -16,27 +17,26 @@ bool endsWith(const std::string &text, const std::string &suffix) {
 
 // Appends to the class path being collected; in JNLP mode there is none, and the
 // append does nothing.
-void appendToClassPath(launcher::LaunchState &state, const std::string &text) {
+void appendToClassPath(core::LaunchState &state, const std::string &text) {
     if (state.classPath)
         *state.classPath += text;
 }
 
-void appendExplicitClassPath(launcher::LaunchState &state,
-                             const std::vector<std::string> &entries) {
+void appendExplicitClassPath(core::LaunchState &state, const std::vector<std::string> &entries) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0)
             appendToClassPath(state, ":");
-        appendToClassPath(state, launcher::expandAppRoot(entries[i], state.bundlePath));
+        appendToClassPath(state, core::expandAppRoot(entries[i], state.bundlePath));
     }
 }
 
-void appendScannedClassPath(launcher::LaunchState &state, platform::Platform &platform) {
+void appendScannedClassPath(core::LaunchState &state, platform::Platform &platform) {
     appendToClassPath(state, state.javaDirectory + "/Classes");
     // The folder must be listable even when no class path is collected (JNLP mode).
     auto names = platform.directoryContents(state.javaDirectory);
     if (!names)
-        throw launcher::LaunchError(launcher::kJavaLaunchError,
-                                    platform.localizedString("JavaDirectoryNotFound"));
+        throw core::LaunchError(core::kJavaLaunchError,
+                                platform.localizedString(core::failure_key::JavaDirectoryNotFound));
     // Listing order, unsorted; the suffix test is case-sensitive and the kind of the
     // entry is not looked at, so a folder named x.jar counts as well.
     for (const auto &name : *names)
@@ -46,12 +46,13 @@ void appendScannedClassPath(launcher::LaunchState &state, platform::Platform &pl
 
 } // namespace
 
-void startClassPath(launcher::LaunchState &state, platform::Platform &platform) {
+void startClassPath(core::LaunchState &state, platform::Platform &platform) {
     // The class path separator is ":", so a bundle path holding one cannot be put on
     // the class path or the library path.
     if (state.bundlePath.find(':') != std::string::npos)
-        throw launcher::LaunchError(launcher::kJavaLaunchError,
-                                    platform.localizedString("BundlePathContainsColon"));
+        throw core::LaunchError(
+            core::kJavaLaunchError,
+            platform.localizedString(core::failure_key::BundlePathContainsColon));
     if (state.isDebugging)
         platform.log("Main Bundle Path: '" + state.bundlePath + "'");
 
@@ -61,12 +62,12 @@ void startClassPath(launcher::LaunchState &state, platform::Platform &platform) 
     state.systemArguments.push_back("-Djava.library.path=" + state.bundlePath + "/Contents/MacOS");
 }
 
-void assembleClassPath(launcher::LaunchState &state, platform::Platform &platform) {
+void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
     if (state.jarLauncher) {
         // The leading ":" leaves the first element empty, as launchers of this kind
         // always have.
         appendToClassPath(state, ":" + state.javaDirectory + "/" + *state.jarLauncher);
-    } else if (auto entries = launcher::infoTextList(state.info, "JVMClassPath")) {
+    } else if (auto entries = core::infoTextList(state.info, core::info_key::JVMClassPath)) {
         appendExplicitClassPath(state, *entries);
     } else {
         appendScannedClassPath(state, platform);

@@ -2,12 +2,12 @@
 // in one of its three forms.
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 namespace command {
 
-void startClassPath(launcher::LaunchState &state, platform::Platform &platform);
-void assembleClassPath(launcher::LaunchState &state, platform::Platform &platform);
+void startClassPath(core::LaunchState &state, platform::Platform &platform);
+void assembleClassPath(core::LaunchState &state, platform::Platform &platform);
 
 } // namespace command

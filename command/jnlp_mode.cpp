@@ -1,8 +1,8 @@
 #include "command/jnlp_mode.hpp"
 
-#include "launcher/debug_log.hpp"
-#include "launcher/launch_error.hpp"
-#include "launcher/text.hpp"
+#include "core/debug_log.hpp"
+#include "core/launch_error.hpp"
+#include "core/text.hpp"
 
 namespace command {
 
@@ -12,24 +12,24 @@ constexpr const char *kJnlpMainClass = "com.sun.javaws.Main";
 
 [[noreturn]] void failCopy(platform::Platform &platform, const std::string &description) {
     platform.log("Error: " + description);
-    throw launcher::LaunchError("Error while copying JNLP File", "File copy error");
+    throw core::LaunchError("Error while copying JNLP File", "File copy error");
 }
 
 // Where the JNLP file is taken from: the bundle's own folder first, then the Java
 // folder (not tested; a missing file there fails the copy).
-std::string jnlpSource(const launcher::LaunchState &state, platform::Platform &platform,
+std::string jnlpSource(const core::LaunchState &state, platform::Platform &platform,
                        const std::string &fileName) {
-    std::string inBundle = launcher::appendPathComponent(state.bundlePath, fileName);
+    std::string inBundle = core::appendPathComponent(state.bundlePath, fileName);
     if (platform.fileKind(inBundle) != platform::FileKind::Missing)
         return inBundle;
-    return launcher::appendPathComponent(state.javaDirectory, fileName);
+    return core::appendPathComponent(state.javaDirectory, fileName);
 }
 
 // Copies the JNLP file to a fresh name in the temporary folder, returning the copy's
 // path. The reserved empty file is removed first; the copy then creates the name anew,
 // exclusively and privately, so anything planted there in between (a link, another
 // file) makes the copy fail instead of being followed or overwritten.
-std::string copyJnlpFile(const launcher::LaunchState &state, platform::Platform &platform) {
+std::string copyJnlpFile(const core::LaunchState &state, platform::Platform &platform) {
     auto copyPath = tmpFile(platform);
     if (!copyPath)
         failCopy(platform, "No temporary file for the JNLP copy could be created in " +
@@ -45,16 +45,16 @@ std::string copyJnlpFile(const launcher::LaunchState &state, platform::Platform 
 
 std::optional<std::string> tmpFile(platform::Platform &platform) {
     std::string pathTemplate =
-        launcher::appendPathComponent(platform.temporaryDirectory(), "jnlpFile.XXXXXX.jnlp");
+        core::appendPathComponent(platform.temporaryDirectory(), "jnlpFile.XXXXXX.jnlp");
     auto created = platform.createUniqueFile(pathTemplate, 5); // 5 = length of ".jnlp"
     if (!created)
-        launcher::debugLog(platform, launcher::kTmpFileTag, "Error while creating tmp file");
+        core::debugLog(platform, core::kTmpFileTag, "Error while creating tmp file");
     return created;
 }
 
-void applyJnlpMode(launcher::LaunchState &state, platform::Platform &platform) {
+void applyJnlpMode(core::LaunchState &state, platform::Platform &platform) {
     const std::string runtime = state.runtimePath.value_or("");
-    state.appClassPath = launcher::appendPathComponent(runtime, "lib/deploy.jar");
+    state.appClassPath = core::appendPathComponent(runtime, "lib/deploy.jar");
 
     state.options.push_back("-classpath");
     state.options.push_back(*state.appClassPath);

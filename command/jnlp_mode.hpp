@@ -2,7 +2,7 @@
 // private temporary copy of the bundle's JNLP file.
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 #include <optional>
@@ -10,7 +10,7 @@
 
 namespace command {
 
-void applyJnlpMode(launcher::LaunchState &state, platform::Platform &platform);
+void applyJnlpMode(core::LaunchState &state, platform::Platform &platform);
 
 // Reserves a new uniquely named "jnlpFile.XXXXXX.jnlp" in the user's temporary
 // folder; absent (after its log line) when none can be made.

@@ -1,9 +1,10 @@
 #include "command/options.hpp"
 
-#include "launcher/debug_log.hpp"
-#include "launcher/info_values.hpp"
-#include "launcher/launch_error.hpp"
-#include "launcher/text.hpp"
+#include "core/debug_log.hpp"
+#include "core/info_keys.hpp"
+#include "core/info_values.hpp"
+#include "core/launch_error.hpp"
+#include "core/text.hpp"
 
 namespace command {
 
@@ -13,7 +14,7 @@ namespace {
 // under "/<identifier with dots as slashes>/", in the dictionary "JVMOptions/" -- the
 // shape java.util.prefs gives the node /<identifier path>/JVMOptions.
 std::string overridesKey(const std::string &bundleIdentifier) {
-    return "/" + launcher::replaceAll(bundleIdentifier, ".", "/") + "/";
+    return "/" + core::replaceAll(bundleIdentifier, ".", "/") + "/";
 }
 
 // Lays the user's overrides over the bundle's default options: an existing key takes
@@ -37,12 +38,12 @@ void applyUserOverrides(platform::Dictionary &merged, platform::Platform &platfo
 
 } // namespace
 
-void readOptions(launcher::LaunchState &state, platform::Platform &platform) {
-    state.options =
-        launcher::infoTextList(state.info, "JVMOptions").value_or(std::vector<std::string>{});
+void readOptions(core::LaunchState &state, platform::Platform &platform) {
+    state.options = core::infoTextList(state.info, core::info_key::JVMOptions)
+                        .value_or(std::vector<std::string>{});
 
     state.defaultOptions.clear();
-    auto defaults = launcher::infoTextDictionary(state.info, "JVMDefaultOptions");
+    auto defaults = core::infoTextDictionary(state.info, core::info_key::JVMDefaultOptions);
     if (!defaults)
         return; // without the bundle's defaults the user's are not read at all
     platform::Dictionary merged = *defaults;
@@ -51,22 +52,22 @@ void readOptions(launcher::LaunchState &state, platform::Platform &platform) {
         state.defaultOptions.push_back(*entry.second.asString());
 }
 
-void readArgumentsAndMainClass(launcher::LaunchState &state, platform::Platform &) {
-    state.arguments =
-        launcher::infoTextList(state.info, "JVMArguments").value_or(std::vector<std::string>{});
-    state.jarLauncher = launcher::infoText(state.info, "JVMJARLauncher");
-    state.mainClassName = launcher::infoText(state.info, "JVMMainClassName");
+void readArgumentsAndMainClass(core::LaunchState &state, platform::Platform &) {
+    state.arguments = core::infoTextList(state.info, core::info_key::JVMArguments)
+                          .value_or(std::vector<std::string>{});
+    state.jarLauncher = core::infoText(state.info, core::info_key::JVMJARLauncher);
+    state.mainClassName = core::infoText(state.info, core::info_key::JVMMainClassName);
 }
 
-void checkMainClass(launcher::LaunchState &state, platform::Platform &platform) {
+void checkMainClass(core::LaunchState &state, platform::Platform &platform) {
     if (!state.mainClassName && !state.jarLauncher)
-        throw launcher::LaunchError(launcher::kJavaLaunchError,
-                                    platform.localizedString("MainClassNameRequired"));
+        throw core::LaunchError(core::kJavaLaunchError,
+                                platform.localizedString(core::failure_key::MainClassNameRequired));
 }
 
-void logMainClass(launcher::LaunchState &state, platform::Platform &platform) {
-    launcher::debugLogIf(state.isDebugging, platform, launcher::kLaunchTag,
-                         "Main Class Name: '" + launcher::orNull(state.mainClassName) + "'");
+void logMainClass(core::LaunchState &state, platform::Platform &platform) {
+    core::debugLogIf(state.isDebugging, platform, core::kLaunchTag,
+                     "Main Class Name: '" + core::orNull(state.mainClassName) + "'");
 }
 
 } // namespace command

@@ -2,14 +2,14 @@
 // overrides, arguments, the JAR launcher, the main class and its check.
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 namespace command {
 
-void readOptions(launcher::LaunchState &state, platform::Platform &platform);
-void readArgumentsAndMainClass(launcher::LaunchState &state, platform::Platform &platform);
-void checkMainClass(launcher::LaunchState &state, platform::Platform &platform);
-void logMainClass(launcher::LaunchState &state, platform::Platform &platform);
+void readOptions(core::LaunchState &state, platform::Platform &platform);
+void readArgumentsAndMainClass(core::LaunchState &state, platform::Platform &platform);
+void checkMainClass(core::LaunchState &state, platform::Platform &platform);
+void logMainClass(core::LaunchState &state, platform::Platform &platform);
 
 } // namespace command

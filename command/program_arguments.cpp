@@ -1,7 +1,8 @@
 #include "command/program_arguments.hpp"
 
-#include "launcher/info_values.hpp"
-#include "launcher/text.hpp"
+#include "core/info_keys.hpp"
+#include "core/info_values.hpp"
+#include "core/text.hpp"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ bool isPsnArgument(const std::string &argument) {
                        isAsciiDigit);
 }
 
-void filterProgramArguments(launcher::LaunchState &state, platform::Platform &) {
+void filterProgramArguments(core::LaunchState &state, platform::Platform &) {
     // The same pointers as the captured arguments: neither the strings nor the
     // captured vector are copied or changed.
     state.programArguments.clear();
@@ -36,15 +37,15 @@ void filterProgramArguments(launcher::LaunchState &state, platform::Platform &) 
 
     // The process serial number the system adds when it opens an application from
     // the Finder means nothing to the Java application.
-    if (launcher::infoBoolean(state.info, "IgnorePSN"))
+    if (core::infoBoolean(state.info, core::info_key::IgnorePSN))
         std::erase_if(state.programArguments,
                       [](const char *argument) { return isPsnArgument(argument); });
 }
 
-void expandEnvironment(launcher::LaunchState &state, platform::Platform &platform) {
+void expandEnvironment(core::LaunchState &state, platform::Platform &platform) {
     // The table is read once: the changes below do not alter the walk.
     for (const auto &[name, value] : platform.environment()) {
-        std::string expanded = launcher::expandAppRoot(value, state.bundlePath);
+        std::string expanded = core::expandAppRoot(value, state.bundlePath);
         if (expanded != value)
             platform.setEnvironment(name, expanded);
     }

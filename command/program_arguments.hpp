@@ -2,7 +2,7 @@
 // process-serial-number filter, and "$APP_ROOT" expanded in the environment.
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 #include <string>
@@ -12,7 +12,7 @@ namespace command {
 // "^-psn_\d_\d+$"
 bool isPsnArgument(const std::string &argument);
 
-void filterProgramArguments(launcher::LaunchState &state, platform::Platform &platform);
-void expandEnvironment(launcher::LaunchState &state, platform::Platform &platform);
+void filterProgramArguments(core::LaunchState &state, platform::Platform &platform);
+void expandEnvironment(core::LaunchState &state, platform::Platform &platform);
 
 } // namespace command

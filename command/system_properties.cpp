@@ -1,6 +1,6 @@
 #include "command/system_properties.hpp"
 
-#include "launcher/text.hpp"
+#include "core/text.hpp"
 
 #include <array>
 
@@ -90,7 +90,7 @@ void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string &nam
     list.push_back("-D" + name + "=" + ((flags & mask) != 0 ? "true" : "false"));
 }
 
-void addLaunchContextProperties(launcher::LaunchState &state, platform::Platform &platform) {
+void addLaunchContextProperties(core::LaunchState &state, platform::Platform &platform) {
     std::vector<std::string> &list = state.systemArguments;
 
     std::optional<std::string> userLibrary;
@@ -106,9 +106,9 @@ void addLaunchContextProperties(launcher::LaunchState &state, platform::Platform
     if (auto home = platform.userDatabaseHome())
         list.push_back("-DUserHome=" + *home);
 
-    bool sandboxed = userLibrary &&
-                     platform.fileKind(launcher::appendPathComponent(*userLibrary, "Containers")) ==
-                         platform::FileKind::Directory;
+    bool sandboxed =
+        userLibrary && platform.fileKind(core::appendPathComponent(*userLibrary, "Containers")) ==
+                           platform::FileKind::Directory;
     list.push_back(std::string("-DSandboxEnabled=") + (sandboxed ? "true" : "false"));
 
     auto modifiers = platform.modifierFlags();

@@ -2,7 +2,7 @@
 // the sandbox flag, the modifier keys held now).
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 #include <cstdint>
@@ -12,11 +12,10 @@
 
 namespace command {
 
-void addLaunchContextProperties(launcher::LaunchState &state, platform::Platform &platform);
+void addLaunchContextProperties(core::LaunchState &state, platform::Platform &platform);
 
 std::optional<std::string> addDirectoryToSystemArguments(platform::Platform &platform,
-                                                         std::uint64_t folder,
-                                                         std::uint64_t domain,
+                                                         std::uint64_t folder, std::uint64_t domain,
                                                          const std::string &name,
                                                          std::vector<std::string> &list);
 void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string &name,

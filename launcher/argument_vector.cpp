@@ -1,22 +1,22 @@
 #include "launcher/argument_vector.hpp"
 
-#include "launcher/debug_log.hpp"
+#include "core/debug_log.hpp"
+#include "core/text.hpp"
 #include "launcher/entry.hpp"
 #include "launcher/reexec.hpp"
-#include "launcher/text.hpp"
 
 namespace launcher {
 
 namespace {
 
-char *keep(LaunchState &state, std::string text) {
+char *keep(core::LaunchState &state, std::string text) {
     state.vectorStorage.push_back(std::move(text));
     return state.vectorStorage.back().data();
 }
 
 } // namespace
 
-void buildArgumentVector(LaunchState &state, platform::Platform &platform) {
+void buildArgumentVector(core::LaunchState &state, platform::Platform &platform) {
     std::vector<char *> &argv = state.argumentVector;
     argv.clear();
     argv.reserve(state.systemArguments.size() + state.options.size() + state.defaultOptions.size() +
@@ -26,14 +26,14 @@ void buildArgumentVector(LaunchState &state, platform::Platform &platform) {
     for (const auto &entry : state.systemArguments)
         argv.push_back(keep(state, entry));
     for (const auto &entry : state.options) {
-        std::string option = replaceAll(expandAppRoot(entry, state.bundlePath), "$JVM_RUNTIME",
-                                        state.runtimePath.value_or(""));
-        debugLogIf(state.isDebugging, platform, kLaunchTag, "Option: " + option);
+        std::string option = core::replaceAll(core::expandAppRoot(entry, state.bundlePath),
+                                              "$JVM_RUNTIME", state.runtimePath.value_or(""));
+        core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "Option: " + option);
         argv.push_back(keep(state, std::move(option)));
     }
     for (const auto &entry : state.defaultOptions) {
-        std::string option = expandAppRoot(entry, state.bundlePath);
-        debugLogIf(state.isDebugging, platform, kLaunchTag, "DefaultOption: " + option);
+        std::string option = core::expandAppRoot(entry, state.bundlePath);
+        core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "DefaultOption: " + option);
         argv.push_back(keep(state, std::move(option)));
     }
     if (state.mainClassName) {
@@ -45,20 +45,20 @@ void buildArgumentVector(LaunchState &state, platform::Platform &platform) {
         argv.push_back(keep(state, state.javaDirectory + "/" + *state.jarLauncher));
     }
     for (const auto &entry : state.arguments)
-        argv.push_back(keep(state, expandAppRoot(entry, state.bundlePath)));
+        argv.push_back(keep(state, core::expandAppRoot(entry, state.bundlePath)));
     for (char *programArgument : state.programArguments)
         argv.push_back(programArgument);
 
     if (state.isDebugging) {
-        debugLog(platform, kLaunchTag, "Command line passed to application:");
+        core::debugLog(platform, core::kLaunchTag, "Command line passed to application:");
         for (std::size_t i = 0; i < argv.size(); ++i)
-            debugLog(platform, kLaunchTag,
-                     "Arg " + std::to_string(i) + ": '" + orNull(argv[i]) + "'");
+            core::debugLog(platform, core::kLaunchTag,
+                           "Arg " + std::to_string(i) + ": '" + core::orNull(argv[i]) + "'");
     }
     argv.push_back(nullptr);
 }
 
-int invokeJLILaunch(LaunchState &state, platform::Platform &platform) {
+int invokeJLILaunch(core::LaunchState &state, platform::Platform &platform) {
     const char *jargv[] = {nullptr};
     const char *appclassv[] = {state.appClassPath ? state.appClassPath->c_str() : nullptr};
     ++launchCount;

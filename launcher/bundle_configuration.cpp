@@ -1,34 +1,36 @@
 #include "launcher/bundle_configuration.hpp"
 
-#include "launcher/debug_log.hpp"
-#include "launcher/info_values.hpp"
-#include "launcher/text.hpp"
+#include "core/debug_log.hpp"
+#include "core/info_keys.hpp"
+#include "core/info_values.hpp"
+#include "core/text.hpp"
 
 namespace launcher {
 
-void readBundleConfiguration(LaunchState &state, platform::Platform &platform) {
+void readBundleConfiguration(core::LaunchState &state, platform::Platform &platform) {
     state.info = platform.infoDictionary();
     state.bundlePath = platform.bundlePath();
 }
 
-void readDebugFlag(LaunchState &state, platform::Platform &platform) {
-    state.isDebugging = infoBoolean(state.info, "JVMDebug");
+void readDebugFlag(core::LaunchState &state, platform::Platform &platform) {
+    state.isDebugging = core::infoBoolean(state.info, core::info_key::JVMDebug);
     if (state.isDebugging) {
         // Four line breaks: the tag ends its own line and three empty lines follow.
-        debugLog(platform, kLaunchTag,
-                 "\n\n\n\nLoading Application '" + orNull(infoText(state.info, "CFBundleName")) +
-                     "'");
+        core::debugLog(platform, core::kLaunchTag,
+                       "\n\n\n\nLoading Application '" +
+                           core::orNull(core::infoText(state.info, core::info_key::CFBundleName)) +
+                           "'");
     }
 }
 
-void changeWorkingDirectory(LaunchState &state, platform::Platform &platform) {
-    if (auto configured = infoText(state.info, "WorkingDirectory"))
-        state.workingDirectory = expandAppRoot(*configured, state.bundlePath);
+void changeWorkingDirectory(core::LaunchState &state, platform::Platform &platform) {
+    if (auto configured = core::infoText(state.info, core::info_key::WorkingDirectory))
+        state.workingDirectory = core::expandAppRoot(*configured, state.bundlePath);
     else
         state.workingDirectory = platform.homeDirectory();
-    debugLogIf(state.isDebugging, platform, kLaunchTag,
-               "Working Directory: '" + convertRelativeFilePath(platform, state.workingDirectory) +
-                   "'");
+    core::debugLogIf(state.isDebugging, platform, core::kLaunchTag,
+                     "Working Directory: '" +
+                         convertRelativeFilePath(platform, state.workingDirectory) + "'");
     // The text as configured, not its standardized form: a leading tilde stays, and a
     // relative path is taken from the directory the process started in. A failure
     // leaves the current directory as it was, silently.
@@ -38,7 +40,7 @@ void changeWorkingDirectory(LaunchState &state, platform::Platform &platform) {
 std::string shellQuote(const std::string &text) {
     // Inside single quotes /bin/sh interprets nothing; a single quote itself is
     // closed, escaped and reopened.
-    return "'" + replaceAll(text, "'", "'\\''") + "'";
+    return "'" + core::replaceAll(text, "'", "'\\''") + "'";
 }
 
 std::string appleScriptStringLiteral(const std::string &text) {
@@ -73,9 +75,9 @@ std::string privilegedRelaunchScript(const std::string &commandName) {
            " with administrator privileges";
 }
 
-bool relaunchPrivileged(LaunchState &state, platform::Platform &platform) {
+bool relaunchPrivileged(core::LaunchState &state, platform::Platform &platform) {
     // Only the key's presence counts: false, 0 or an empty text ask for it as well.
-    if (!state.info.contains("JVMRunPrivileged") || platform.userId() == 0)
+    if (!state.info.contains(core::info_key::JVMRunPrivileged) || platform.userId() == 0)
         return false;
     // The command name's bytes go in as they are: the quoting holds for any bytes, so
     // a name that is not ASCII needs no special case. A relative command name would be
@@ -85,7 +87,7 @@ bool relaunchPrivileged(LaunchState &state, platform::Platform &platform) {
     if (command.empty() || command[0] != '/')
         command = platform.executablePath();
     std::string script = privilegedRelaunchScript(command);
-    debugLogIf(state.isDebugging, platform, kLaunchTag, "script: " + script);
+    core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "script: " + script);
     // A refused or failed relaunch is silent: the launch goes on without privileges.
     return platform.runAppleScript(script);
 }

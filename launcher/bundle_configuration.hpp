@@ -2,19 +2,19 @@
 // line, the working directory and the privileged relaunch.
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 #include <string>
 
 namespace launcher {
 
-void readBundleConfiguration(LaunchState &state, platform::Platform &platform);
-void readDebugFlag(LaunchState &state, platform::Platform &platform);
-void changeWorkingDirectory(LaunchState &state, platform::Platform &platform);
+void readBundleConfiguration(core::LaunchState &state, platform::Platform &platform);
+void readDebugFlag(core::LaunchState &state, platform::Platform &platform);
+void changeWorkingDirectory(core::LaunchState &state, platform::Platform &platform);
 // True when the launcher started itself again with administrator privileges; the
 // launch then ends here.
-bool relaunchPrivileged(LaunchState &state, platform::Platform &platform);
+bool relaunchPrivileged(core::LaunchState &state, platform::Platform &platform);
 
 // The standardized form of a path; used for log lines only.
 inline std::string convertRelativeFilePath(platform::Platform &platform, const std::string &path) {

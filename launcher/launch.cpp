@@ -11,7 +11,7 @@
 
 namespace launcher {
 
-bool prepareLaunch(LaunchState &state, platform::Platform &platform) {
+bool prepareLaunch(core::LaunchState &state, platform::Platform &platform) {
     readBundleConfiguration(state, platform); // 1
     readDebugFlag(state, platform);           // 2
     changeWorkingDirectory(state, platform);  // 3
@@ -35,7 +35,7 @@ bool prepareLaunch(LaunchState &state, platform::Platform &platform) {
 }
 
 int launch(char *commandName, int progargc, char **progargv, platform::Platform &platform) {
-    LaunchState state;
+    core::LaunchState state;
     state.commandName = commandName;
     state.progargc = progargc;
     state.progargv = progargv;

@@ -1,7 +1,7 @@
 // The launch: the ordered steps that turn a bundle into a running JVM.
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 namespace launcher {
@@ -13,6 +13,6 @@ int launch(char *commandName, int progargc, char **progargv, platform::Platform 
 // Steps 1 to 15: everything up to the JLI_Launch call, which is then ready in the
 // state. False when the privileged relaunch succeeded and the launch ends there.
 // Tools that show what a bundle would launch run exactly this sequence.
-bool prepareLaunch(LaunchState &state, platform::Platform &platform);
+bool prepareLaunch(core::LaunchState &state, platform::Platform &platform);
 
 } // namespace launcher

@@ -1,13 +1,13 @@
 #include "launcher/reexec.hpp"
 
+#include "core/launch_error.hpp"
 #include "launcher/entry.hpp"
-#include "launcher/launch_error.hpp"
 
 #include <string>
 
 namespace launcher {
 
-void markForReexecution(const LaunchState &state, platform::Platform &platform) {
+void markForReexecution(const core::LaunchState &state, platform::Platform &platform) {
     // libjli executes the process again only when LD_LIBRARY_PATH is set; otherwise no
     // mark is left for the application to inherit.
     if (!state.dylibPath)
@@ -46,11 +46,12 @@ std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &
 
     void *handle = platform.openLibrary(*library);
     auto entry =
-        handle ? reinterpret_cast<JLILaunchFunction>(platform.findSymbol(handle, "JLI_Launch"))
-               : nullptr;
+        handle
+            ? reinterpret_cast<core::JLILaunchFunction>(platform.findSymbol(handle, "JLI_Launch"))
+            : nullptr;
     if (!entry)
-        throw LaunchError(kJavaLaunchError,
-                          "The Java runtime library " + *library + " could not be loaded again.");
+        throw core::LaunchError(core::kJavaLaunchError, "The Java runtime library " + *library +
+                                                            " could not be loaded again.");
     const char *jargv[] = {nullptr};
     const char *appclassv[] = {appClassPath ? appClassPath->c_str() : nullptr};
     ++launchCount;

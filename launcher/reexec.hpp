@@ -6,7 +6,7 @@
 // application (with a new process id) never takes it for its own.
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 #include <optional>
@@ -17,7 +17,7 @@ inline constexpr const char *kReexecProcessMark = "BUNDLE_LAUNCHER_JLI_PID";
 inline constexpr const char *kReexecLibraryMark = "BUNDLE_LAUNCHER_JLI_LIBRARY";
 inline constexpr const char *kReexecAppClassPathMark = "BUNDLE_LAUNCHER_JLI_APPCLASSPATH";
 
-void markForReexecution(const LaunchState &state, platform::Platform &platform);
+void markForReexecution(const core::LaunchState &state, platform::Platform &platform);
 
 // When this process is such a re-execution: removes the mark, loads the runtime again
 // and calls JLI_Launch with argv as it is. Returns JLI_Launch's result, or absent when

@@ -1,17 +1,18 @@
 #include "runtime/java_search.hpp"
 
-#include "launcher/debug_log.hpp"
-#include "launcher/text.hpp"
+#include "core/debug_log.hpp"
+#include "core/major_version.hpp"
+#include "core/text.hpp"
 
 #include <exception>
 
 namespace runtime {
 
-using launcher::debugLog;
-using launcher::debugLogIf;
-using launcher::kFindJavaDylibTag;
-using launcher::kFindJDKDylibTag;
-using launcher::kFindJREDylibTag;
+using core::debugLog;
+using core::debugLogIf;
+using core::kFindJavaDylibTag;
+using core::kFindJDKDylibTag;
+using core::kFindJREDylibTag;
 
 namespace {
 
@@ -24,7 +25,7 @@ void logFoundVersion(platform::Platform &platform, const char *tag, bool isDebug
 } // namespace
 
 std::string jreProbeTool() {
-    return launcher::appendPathComponent(kAppletPluginHome, "bin/java");
+    return core::appendPathComponent(kAppletPluginHome, "bin/java");
 }
 
 std::optional<std::string> findJavaDylib(platform::Platform &platform,
@@ -33,7 +34,7 @@ std::optional<std::string> findJavaDylib(platform::Platform &platform,
                                          bool exactVersion) {
     debugLog(platform, kFindJavaDylibTag, "Searching for a JRE.");
 
-    int required = extractMajorVersion(jvmRequired);
+    int required = core::extractMajorVersion(jvmRequired);
     if (required < kLowestRequiredVersion) {
         debugLogIf(isDebugging, platform, kFindJavaDylibTag,
                    "Required JVM must be at least ver. 7.");
@@ -72,7 +73,7 @@ std::optional<std::string> findJREDylib(platform::Platform &platform, int requir
             return std::nullopt;
         int found = 0;
         if (auto versionText = jreVersionText(*output.standardError)) {
-            found = extractMajorVersion(versionText);
+            found = core::extractMajorVersion(versionText);
             logFoundVersion(platform, kFindJREDylibTag, isDebugging, *versionText, "JRE", found);
         }
         if (!versionQualifies(found, required, exactVersion))
@@ -98,7 +99,7 @@ std::optional<std::string> findJDKDylib(platform::Platform &platform, int requir
         int found = 0;
         if (output.standardOutput) {
             if (auto versionText = jdkVersionText(*output.standardOutput)) {
-                found = extractMajorVersion(versionText);
+                found = core::extractMajorVersion(versionText);
                 logFoundVersion(platform, kFindJDKDylibTag, isDebugging, *versionText, "JDK",
                                 found);
             }
@@ -108,8 +109,8 @@ std::optional<std::string> findJDKDylib(platform::Platform &platform, int requir
         debugLogIf(isDebugging, platform, kFindJDKDylibTag, "JDK version qualifies");
         // A Java 8 JDK keeps its runtime in a jre folder; later JDKs are the runtime
         // themselves, so "jre" is appended only where that folder is there.
-        std::string home = trimWhiteSpace(output.standardOutput.value_or(""));
-        std::string jre = launcher::appendPathComponent(home, "jre");
+        std::string home = core::trimWhiteSpace(output.standardOutput.value_or(""));
+        std::string jre = core::appendPathComponent(home, "jre");
         if (platform.fileKind(jre) == platform::FileKind::Directory)
             return jre;
         return home;

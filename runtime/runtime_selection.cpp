@@ -1,21 +1,23 @@
 #include "runtime/runtime_selection.hpp"
 
-#include "launcher/debug_log.hpp"
-#include "launcher/info_values.hpp"
-#include "launcher/launch_error.hpp"
-#include "launcher/text.hpp"
+#include "core/debug_log.hpp"
+#include "core/info_keys.hpp"
+#include "core/info_values.hpp"
+#include "core/launch_error.hpp"
+#include "core/major_version.hpp"
+#include "core/text.hpp"
 #include "runtime/java_search.hpp"
 
 #include <algorithm>
 
 namespace runtime {
 
-using launcher::appendPathComponent;
-using launcher::debugLog;
-using launcher::debugLogIf;
-using launcher::kLaunchTag;
-using launcher::LaunchState;
-using launcher::orNull;
+using core::appendPathComponent;
+using core::debugLog;
+using core::debugLogIf;
+using core::kLaunchTag;
+using core::LaunchState;
+using core::orNull;
 
 namespace {
 
@@ -26,13 +28,13 @@ bool isFile(platform::Platform &platform, const std::string &path) {
 }
 
 void readRuntimeKeys(LaunchState &state) {
-    state.jvmRuntime = launcher::infoText(state.info, "JVMRuntime");
-    state.jvmRequired = launcher::infoText(state.info, "JVMVersion");
-    state.jrePreferred = launcher::infoBoolean(state.info, "JREPreferred");
-    state.jdkPreferred = launcher::infoBoolean(state.info, "JDKPreferred");
+    state.jvmRuntime = core::infoText(state.info, core::info_key::JVMRuntime);
+    state.jvmRequired = core::infoText(state.info, core::info_key::JVMVersion);
+    state.jrePreferred = core::infoBoolean(state.info, core::info_key::JREPreferred);
+    state.jdkPreferred = core::infoBoolean(state.info, core::info_key::JDKPreferred);
     state.exactVersion = false;
-    state.jnlpMode = state.info.contains("JVMJNLPLauncher");
-    state.jnlpFileName = launcher::infoText(state.info, "JVMJNLPLauncher");
+    state.jnlpMode = state.info.contains(core::info_key::JVMJNLPLauncher);
+    state.jnlpFileName = core::infoText(state.info, core::info_key::JVMJNLPLauncher);
 }
 
 void resolveConflictingPreferences(LaunchState &state, platform::Platform &platform) {
@@ -51,7 +53,7 @@ void applyJnlpVersionRule(LaunchState &state, platform::Platform &platform) {
         return;
     int version = kJnlpHighestVersion;
     if (state.jvmRequired)
-        version = std::min(extractMajorVersion(state.jvmRequired), kJnlpHighestVersion);
+        version = std::min(core::extractMajorVersion(state.jvmRequired), kJnlpHighestVersion);
     state.exactVersion = true;
     state.jvmRequired = "1." + std::to_string(version);
     debugLog(platform, kLaunchTag,
@@ -86,7 +88,7 @@ void loadLibrary(LaunchState &state, platform::Platform &platform) {
     if (state.dylibPath) {
         state.libraryHandle = platform.openLibrary(*state.dylibPath);
         if (state.libraryHandle)
-            state.jliLaunch = reinterpret_cast<launcher::JLILaunchFunction>(
+            state.jliLaunch = reinterpret_cast<core::JLILaunchFunction>(
                 platform.findSymbol(state.libraryHandle, "JLI_Launch"));
     }
     if (state.jliLaunch)
@@ -97,7 +99,7 @@ void loadLibrary(LaunchState &state, platform::Platform &platform) {
              "Error launching JVM Runtime (" + orNull(state.jvmRuntime) + ") Relative Path: '" +
                  orNull(state.runtimePath) + "' (dylib: " + orNull(state.dylibPath) +
                  ")\n  error: " + reason);
-    throw launcher::LaunchError(launcher::kJavaLaunchError, reason);
+    throw core::LaunchError(core::kJavaLaunchError, reason);
 }
 
 } // namespace
@@ -128,10 +130,11 @@ std::string systemDylibPath(platform::Platform &platform, const std::string &run
 
 std::string runtimeLoadErrorReason(const LaunchState &state, platform::Platform &platform) {
     if (state.jvmRuntime || !state.jvmRequired)
-        return platform.localizedString("JRELoadError");
-    int version = std::max(extractMajorVersion(state.jvmRequired), kLowestRequiredVersion);
-    const char *key = state.jdkPreferred ? "JDKxLoadFullError" : "JRExLoadFullError";
-    return launcher::substituteInteger(platform.localizedString(key), version);
+        return platform.localizedString(core::failure_key::JRELoadError);
+    int version = std::max(core::extractMajorVersion(state.jvmRequired), kLowestRequiredVersion);
+    const char *key = state.jdkPreferred ? core::failure_key::JDKxLoadFullError
+                                         : core::failure_key::JRExLoadFullError;
+    return core::substituteInteger(platform.localizedString(key), version);
 }
 
 void selectAndLoadRuntime(LaunchState &state, platform::Platform &platform) {

@@ -2,7 +2,7 @@
 // libjli and resolve JLI_Launch.
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 #include <optional>
@@ -14,7 +14,7 @@ namespace runtime {
 // the runtime, and sets runtimePath, dylibPath, the library handle and jliLaunch.
 // Throws the runtime load error (a LaunchError with a localized reason) when no
 // JLI_Launch can be resolved.
-void selectAndLoadRuntime(launcher::LaunchState &state, platform::Platform &platform);
+void selectAndLoadRuntime(core::LaunchState &state, platform::Platform &platform);
 
 // The libjli of a runtime folder placed in the bundle: Contents/Home/jre/lib/jli,
 // then Contents/Home/lib/jli, then Contents/Home/lib (Java 12 and later); the first
@@ -28,7 +28,6 @@ std::string systemDylibPath(platform::Platform &platform, const std::string &run
 
 // The reason shown when the runtime cannot be loaded, from the bundle's localized
 // texts.
-std::string runtimeLoadErrorReason(const launcher::LaunchState &state,
-                                   platform::Platform &platform);
+std::string runtimeLoadErrorReason(const core::LaunchState &state, platform::Platform &platform);
 
 } // namespace runtime

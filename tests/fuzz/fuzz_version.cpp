@@ -1,5 +1,7 @@
 // libFuzzer entry for the version parsing: any bytes as a version text, as the
 // standard error of java -version and as the standard output of java_home.
+#include "core/major_version.hpp"
+#include "core/text.hpp"
 #include "runtime/version_parsing.hpp"
 
 #include <cstddef>
@@ -11,14 +13,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
 
-    runtime::extractMajorVersion(text);
+    core::extractMajorVersion(text);
 
     try {
         if (auto version = runtime::jreVersionText(text)) {
             // The version text lies inside the output and holds no double quote.
             if (version->find('"') != std::string::npos || text.find(*version) == std::string::npos)
                 std::abort();
-            runtime::extractMajorVersion(version);
+            core::extractMajorVersion(version);
         }
     } catch (const std::runtime_error &) {
         // no closing quote: a failure the probe reports
@@ -28,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (auto version = runtime::jdkVersionText(text)) {
             if (version->find('/') != std::string::npos || text.find(*version) == std::string::npos)
                 std::abort();
-            runtime::extractMajorVersion(version);
+            core::extractMajorVersion(version);
         }
     } catch (const std::runtime_error &) {
         // no "/" after the version: a failure the probe reports
     }
 
-    runtime::trimWhiteSpace(text);
+    core::trimWhiteSpace(text);
     return 0;
 }

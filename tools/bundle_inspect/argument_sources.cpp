@@ -1,7 +1,8 @@
 #include "tools/bundle_inspect/argument_sources.hpp"
 
-#include "launcher/info_values.hpp"
-#include "launcher/text.hpp"
+#include "core/info_keys.hpp"
+#include "core/info_values.hpp"
+#include "core/text.hpp"
 
 #include <map>
 
@@ -11,7 +12,7 @@ namespace {
 
 std::size_t textListSize(const platform::Dictionary &info, const std::string &key) {
     try {
-        return launcher::infoTextList(info, key).value_or(std::vector<std::string>{}).size();
+        return core::infoTextList(info, key).value_or(std::vector<std::string>{}).size();
     } catch (const std::exception &) {
         return 0;
     }
@@ -19,18 +20,18 @@ std::size_t textListSize(const platform::Dictionary &info, const std::string &ke
 
 // The key under which the user's defaults hold the overrides, as the launcher forms it.
 std::string overridesKey(const std::string &identifier) {
-    return "/" + launcher::replaceAll(identifier, ".", "/") + "/";
+    return "/" + core::replaceAll(identifier, ".", "/") + "/";
 }
 
 // For each default option, in the order the launcher yields them, where it comes from.
 // The merge is the launcher's: an override of an existing key keeps its place, a new
 // key is added at the end, and an override that is not a text is passed over.
-std::vector<std::string> defaultOptionDetails(const launcher::LaunchState &state,
+std::vector<std::string> defaultOptionDetails(const core::LaunchState &state,
                                               platform::Platform &platform,
                                               std::vector<std::string> &problems) {
     std::optional<platform::Dictionary> defaults;
     try {
-        defaults = launcher::infoTextDictionary(state.info, "JVMDefaultOptions");
+        defaults = core::infoTextDictionary(state.info, core::info_key::JVMDefaultOptions);
     } catch (const std::exception &) {
     }
     if (!defaults)
@@ -77,10 +78,10 @@ std::vector<std::string> defaultOptionDetails(const launcher::LaunchState &state
     return ordered;
 }
 
-std::string classPathForm(const launcher::LaunchState &state) {
+std::string classPathForm(const core::LaunchState &state) {
     if (state.jarLauncher)
         return "class path from JVMJARLauncher";
-    if (state.info.contains("JVMClassPath"))
+    if (state.info.contains(core::info_key::JVMClassPath))
         return "class path from JVMClassPath";
     return "class path: Contents/Java/Classes and the jars in Contents/Java";
 }
@@ -94,14 +95,14 @@ std::string substituted(const std::string &detail, const std::string &text,
 
 } // namespace
 
-std::vector<ArgumentEntry> labelArguments(const launcher::LaunchState &state,
+std::vector<ArgumentEntry> labelArguments(const core::LaunchState &state,
                                           platform::Platform &platform,
                                           std::vector<std::string> &problems) {
     // The entries JLI_Launch receives: argc of them (the vector itself ends in a null).
     const std::vector<char *> argv(state.argumentVector.begin(),
                                    state.argumentVector.begin() + state.argumentCount());
     std::vector<ArgumentEntry> entries;
-    auto text = [&argv](std::size_t i) { return launcher::orNull(argv[i]); };
+    auto text = [&argv](std::size_t i) { return core::orNull(argv[i]); };
     auto add = [&entries](std::string entry, std::string source, std::string detail) {
         entries.push_back({std::move(entry), std::move(source), std::move(detail)});
     };
@@ -124,7 +125,7 @@ std::vector<ArgumentEntry> labelArguments(const launcher::LaunchState &state,
                                                                        : "launch context";
         add(entry, "system property", detail);
     }
-    const std::size_t bundleOptions = textListSize(state.info, "JVMOptions");
+    const std::size_t bundleOptions = textListSize(state.info, core::info_key::JVMOptions);
     for (std::size_t k = 0; k < state.options.size(); ++k, ++i) {
         std::string detail = k < bundleOptions ? "JVMOptions" : "JNLP mode";
         add(text(i), "option", substituted(detail, text(i), state.options[k]));
@@ -147,7 +148,7 @@ std::vector<ArgumentEntry> labelArguments(const launcher::LaunchState &state,
                      "of the jar's manifest";
         add(text(i), "main class", detail);
     }
-    const std::size_t bundleArguments = textListSize(state.info, "JVMArguments");
+    const std::size_t bundleArguments = textListSize(state.info, core::info_key::JVMArguments);
     for (std::size_t k = 0; k < state.arguments.size(); ++k, ++i) {
         std::string detail =
             k < bundleArguments ? "JVMArguments" : "JNLP mode: the JNLP file's copy";

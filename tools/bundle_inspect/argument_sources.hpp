@@ -3,7 +3,7 @@
 // replaced or added it), the main class, an argument or a program argument.
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 #include "tools/bundle_inspect/report.hpp"
 
@@ -14,7 +14,7 @@ namespace inspect {
 
 // The entries of the vector the launch state holds, labelled. `problems` receives
 // what is wrong with the user's defaults.
-std::vector<ArgumentEntry> labelArguments(const launcher::LaunchState &state,
+std::vector<ArgumentEntry> labelArguments(const core::LaunchState &state,
                                           platform::Platform &platform,
                                           std::vector<std::string> &problems);
 

@@ -1,8 +1,9 @@
 #include "tools/bundle_inspect/inspection.hpp"
 
-#include "launcher/debug_log.hpp"
+#include "core/debug_log.hpp"
+#include "core/info_keys.hpp"
+#include "core/launch_error.hpp"
 #include "launcher/launch.hpp"
-#include "launcher/launch_error.hpp"
 #include "tools/bundle_inspect/argument_sources.hpp"
 #include "tools/bundle_inspect/inspecting_platform.hpp"
 #include "tools/bundle_inspect/problems.hpp"
@@ -18,8 +19,8 @@ namespace inspect {
 
 namespace {
 
-const char *const kSearchTags[] = {launcher::kFindJavaDylibTag, launcher::kFindJREDylibTag,
-                                   launcher::kFindJDKDylibTag};
+const char *const kSearchTags[] = {core::kFindJavaDylibTag, core::kFindJREDylibTag,
+                                   core::kFindJDKDylibTag};
 
 std::string kindName(platform::FileKind kind) {
     switch (kind) {
@@ -40,7 +41,7 @@ std::string executableName(const fs::path &bundle) {
     try {
         platform::posix::PosixPlatform reader((macOS / "_").string());
         const platform::Dictionary info = reader.infoDictionary();
-        const platform::Value *named = info.find("CFBundleExecutable");
+        const platform::Value *named = info.find(core::info_key::CFBundleExecutable);
         const std::string *text = named ? named->asString() : nullptr;
         if (text && !text->empty() && text->find('/') == std::string::npos)
             return *text;
@@ -59,15 +60,14 @@ std::string executableName(const fs::path &bundle) {
 
 // The order of the line that ends the runtime selection, or the end.
 std::size_t runtimeSelectionEnd(const InspectingPlatform &platform) {
-    const std::string launchpath = std::string(launcher::kLaunchTag) + " Launchpath: ";
+    const std::string launchpath = std::string(core::kLaunchTag) + " Launchpath: ";
     for (const auto &line : platform.logLines())
         if (line.message.starts_with(launchpath))
             return line.order;
     return std::numeric_limits<std::size_t>::max();
 }
 
-RuntimeChoice describeRuntime(const launcher::LaunchState &state,
-                              const InspectingPlatform &platform) {
+RuntimeChoice describeRuntime(const core::LaunchState &state, const InspectingPlatform &platform) {
     RuntimeChoice choice;
     choice.inBundle = state.jvmRuntime.has_value();
     choice.jvmRuntime = state.jvmRuntime;
@@ -90,8 +90,7 @@ RuntimeChoice describeRuntime(const launcher::LaunchState &state,
     return choice;
 }
 
-LibraryCheck describeLibrary(const launcher::LaunchState &state,
-                             const InspectingPlatform &platform) {
+LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPlatform &platform) {
     LibraryCheck library;
     library.path = state.dylibPath;
     if (!platform.libraryLoads().empty()) {
@@ -130,13 +129,13 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
     for (std::string &argument : arguments)
         argumentPointers.push_back(argument.data());
 
-    launcher::LaunchState state;
+    core::LaunchState state;
     state.commandName = commandName.data();
     state.progargc = static_cast<int>(argumentPointers.size());
     state.progargv = argumentPointers.empty() ? nullptr : argumentPointers.data();
     try {
         report.wouldLaunch = launcher::prepareLaunch(state, platform);
-    } catch (const launcher::LaunchError &failure) {
+    } catch (const core::LaunchError &failure) {
         report.failureName = failure.name();
         report.failureReason = failure.reason();
     } catch (const std::exception &failure) {

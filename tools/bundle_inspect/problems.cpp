@@ -1,11 +1,11 @@
 #include "tools/bundle_inspect/problems.hpp"
 
-#include "launcher/info_values.hpp"
-#include "launcher/text.hpp"
+#include "core/info_keys.hpp"
+#include "core/info_values.hpp"
+#include "core/text.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
 
 #include <exception>
-#include <functional>
 
 namespace inspect {
 
@@ -13,15 +13,9 @@ namespace {
 
 using platform::FileKind;
 
-// The failure keys whose texts the user sees, and the two that are formats.
-const char *const kFailureKeys[] = {"JRELoadError",          "JRExLoadFullError",
-                                    "JDKxLoadFullError",     "BundlePathContainsColon",
-                                    "MainClassNameRequired", "JavaDirectoryNotFound"};
-const char *const kFormatKeys[] = {"JRExLoadFullError", "JDKxLoadFullError"};
-
 class Checker {
   public:
-    Checker(const launcher::LaunchState &state, platform::Platform &provider)
+    Checker(const core::LaunchState &state, platform::Platform &provider)
         : state_(state), provider_(provider) {}
 
     std::vector<std::string> run() {
@@ -63,40 +57,9 @@ class Checker {
     }
 
     void checkKinds() {
-        using Reader = std::function<void(const platform::Dictionary &, const std::string &)>;
-        const Reader text = [](const auto &info, const auto &key) {
-            launcher::infoText(info, key);
-        };
-        const Reader list = [](const auto &info, const auto &key) {
-            launcher::infoTextList(info, key);
-        };
-        const Reader dictionary = [](const auto &info, const auto &key) {
-            launcher::infoTextDictionary(info, key);
-        };
-        const Reader boolean = [](const auto &info, const auto &key) {
-            launcher::infoBoolean(info, key);
-        };
-        const std::pair<const char *, const Reader *> keys[] = {
-            {"CFBundleIdentifier", &text},
-            {"CFBundleName", &text},
-            {"JVMDebug", &boolean},
-            {"WorkingDirectory", &text},
-            {"JVMRuntime", &text},
-            {"JVMVersion", &text},
-            {"JREPreferred", &boolean},
-            {"JDKPreferred", &boolean},
-            {"JVMJNLPLauncher", &text},
-            {"JVMOptions", &list},
-            {"JVMDefaultOptions", &dictionary},
-            {"JVMArguments", &list},
-            {"JVMJARLauncher", &text},
-            {"JVMMainClassName", &text},
-            {"JVMClassPath", &list},
-            {"IgnorePSN", &boolean},
-        };
-        for (const auto &[key, reader] : keys) {
+        for (const core::InfoKey &key : core::kInfoKeys) {
             try {
-                (*reader)(*info_, key);
+                core::checkValueKind(*info_, key);
             } catch (const std::exception &wrongKind) {
                 add(wrongKind.what());
             }
@@ -106,19 +69,21 @@ class Checker {
     // The folder the launcher changes to, as it computes it; absent when that is not
     // a fixed absolute folder.
     std::optional<std::string> workingDirectory() {
-        std::optional<std::string> configured = launcher::infoText(*info_, "WorkingDirectory");
+        std::optional<std::string> configured =
+            core::infoText(*info_, core::info_key::WorkingDirectory);
         std::string folder =
-            configured ? launcher::expandAppRoot(*configured, bundle()) : provider_.homeDirectory();
+            configured ? core::expandAppRoot(*configured, bundle()) : provider_.homeDirectory();
         if (folder.empty() || folder.front() != '/')
             return std::nullopt;
         return folder;
     }
 
     void checkWorkingDirectory() {
-        std::optional<std::string> configured = launcher::infoText(*info_, "WorkingDirectory");
+        std::optional<std::string> configured =
+            core::infoText(*info_, core::info_key::WorkingDirectory);
         if (!configured)
             return;
-        std::string folder = launcher::expandAppRoot(*configured, bundle());
+        std::string folder = core::expandAppRoot(*configured, bundle());
         const std::string stays = ": the launcher stays in the folder it was started from.";
         if (folder.starts_with("~"))
             add("WorkingDirectory '" + *configured +
@@ -131,8 +96,9 @@ class Checker {
     }
 
     void checkClassPath() {
-        std::optional<std::string> jarLauncher = launcher::infoText(*info_, "JVMJARLauncher");
-        const bool jnlp = info_->contains("JVMJNLPLauncher");
+        std::optional<std::string> jarLauncher =
+            core::infoText(*info_, core::info_key::JVMJARLauncher);
+        const bool jnlp = info_->contains(core::info_key::JVMJNLPLauncher);
         if (jarLauncher) {
             std::string jar = javaDirectory() + "/" + *jarLauncher;
             FileKind kind = provider_.fileKind(jar);
@@ -140,12 +106,12 @@ class Checker {
                 add("JVMJARLauncher names " + jar + ", which does not exist.");
             else if (kind == FileKind::Directory)
                 add("JVMJARLauncher names " + jar + ", which is a folder, not a jar.");
-            if (info_->contains("JVMClassPath"))
+            if (info_->contains(core::info_key::JVMClassPath))
                 add("JVMClassPath is not used: with JVMJARLauncher the class path is that jar "
                     "alone.");
             return;
         }
-        if (auto entries = launcher::infoTextList(*info_, "JVMClassPath")) {
+        if (auto entries = core::infoTextList(*info_, core::info_key::JVMClassPath)) {
             for (const std::string &entry : *entries)
                 checkClassPathEntry(entry);
             return;
@@ -169,13 +135,13 @@ class Checker {
     }
 
     void checkClassPathEntry(const std::string &entry) {
-        const std::string expanded = launcher::expandAppRoot(entry, bundle());
+        const std::string expanded = core::expandAppRoot(entry, bundle());
         std::string path = expanded;
         if (path.empty() || path.front() != '/') {
             // The JVM takes a relative entry from its working directory.
             if (!workingDirectory_)
                 return;
-            path = launcher::appendPathComponent(*workingDirectory_, expanded);
+            path = core::appendPathComponent(*workingDirectory_, expanded);
         }
         if (provider_.fileKind(path) != FileKind::Missing)
             return;
@@ -187,10 +153,9 @@ class Checker {
     }
 
     void checkJnlpRuntime() {
-        if (!info_->contains("JVMJNLPLauncher") || !state_.runtimePath)
+        if (!info_->contains(core::info_key::JVMJNLPLauncher) || !state_.runtimePath)
             return;
-        std::string deployJar =
-            launcher::appendPathComponent(*state_.runtimePath, "lib/deploy.jar");
+        std::string deployJar = core::appendPathComponent(*state_.runtimePath, "lib/deploy.jar");
         if (provider_.fileKind(deployJar) != FileKind::File)
             add("JNLP mode needs " + deployJar +
                 ", which is not there: the JNLP launcher class lives in the deploy.jar of Java 8 "
@@ -198,7 +163,8 @@ class Checker {
     }
 
     void checkExecutable() {
-        std::optional<std::string> executable = launcher::infoText(*info_, "CFBundleExecutable");
+        std::optional<std::string> executable =
+            core::infoText(*info_, core::info_key::CFBundleExecutable);
         std::string path = bundle() + "/Contents/MacOS/" + executable.value_or("");
         if (executable && (executable->empty() || provider_.fileKind(path) != FileKind::File))
             add("CFBundleExecutable names " + path + ", which is not there.");
@@ -208,11 +174,11 @@ class Checker {
 
     void checkFailureTexts() {
         try {
-            for (const char *key : kFailureKeys)
+            for (const char *key : core::kFailureKeys)
                 if (provider_.localizedString(key) == key)
                     add("The strings have no text for " + std::string(key) +
                         ": a user would see the bare key.");
-            for (const char *key : kFormatKeys) {
+            for (const char *key : core::kFormatFailureKeys) {
                 std::string text = provider_.localizedString(key);
                 if (text == key)
                     continue;
@@ -230,7 +196,7 @@ class Checker {
         }
     }
 
-    const launcher::LaunchState &state_;
+    const core::LaunchState &state_;
     platform::Platform &provider_;
     std::string bundlePath_;
     std::optional<platform::Dictionary> info_;
@@ -240,7 +206,7 @@ class Checker {
 
 } // namespace
 
-std::vector<std::string> findProblems(const launcher::LaunchState &state,
+std::vector<std::string> findProblems(const core::LaunchState &state,
                                       platform::Platform &provider) {
     return Checker(state, provider).run();
 }

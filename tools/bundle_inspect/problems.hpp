@@ -5,7 +5,7 @@
 // one missing, and a version text without exactly one integer placeholder).
 #pragma once
 
-#include "launcher/launch_state.hpp"
+#include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
 #include <string>
@@ -14,7 +14,7 @@
 namespace inspect {
 
 // `state` is what the launch sequence left, however far it went.
-std::vector<std::string> findProblems(const launcher::LaunchState &state,
+std::vector<std::string> findProblems(const core::LaunchState &state,
                                       platform::Platform &provider);
 
 } // namespace inspect

@@ -1,6 +1,7 @@
 #include "tools/bundle_make/bundle_plan.hpp"
 
-#include "runtime/version_parsing.hpp"
+#include "core/info_keys.hpp"
+#include "core/major_version.hpp"
 #include "tools/bundle_make/input_checks.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
@@ -195,7 +196,7 @@ BundlePlan planBundle(const MakeOptions &options, const fs::path &defaultLaunche
     plan.linkRuntime = options.linkRuntime;
     if (options.jvmVersion) {
         checkPlistText("--jvm-version", *options.jvmVersion);
-        if (runtime::extractMajorVersion(options.jvmVersion) <= 0)
+        if (core::extractMajorVersion(options.jvmVersion) <= 0)
             throw UsageError("--jvm-version " + *options.jvmVersion +
                              " holds no major version (such as 1.8, 11 or 17+).");
     }
@@ -208,36 +209,36 @@ BundlePlan planBundle(const MakeOptions &options, const fs::path &defaultLaunche
     }
 
     platform::Dictionary &info = plan.info;
-    info.set("CFBundleDevelopmentRegion", "en");
-    info.set("CFBundleExecutable", plan.name);
-    info.set("CFBundleIdentifier", *options.identifier);
-    info.set("CFBundleInfoDictionaryVersion", "6.0");
-    info.set("CFBundleName", plan.name);
-    info.set("CFBundlePackageType", "APPL");
+    info.set(core::info_key::CFBundleDevelopmentRegion, "en");
+    info.set(core::info_key::CFBundleExecutable, plan.name);
+    info.set(core::info_key::CFBundleIdentifier, *options.identifier);
+    info.set(core::info_key::CFBundleInfoDictionaryVersion, "6.0");
+    info.set(core::info_key::CFBundleName, plan.name);
+    info.set(core::info_key::CFBundlePackageType, "APPL");
     if (options.mainClass) {
         checkPlistText("--main-class", *options.mainClass);
-        info.set("JVMMainClassName", *options.mainClass);
+        info.set(core::info_key::JVMMainClassName, *options.mainClass);
     }
     if (jarLauncher)
-        info.set("JVMJARLauncher", *jarLauncher);
+        info.set(core::info_key::JVMJARLauncher, *jarLauncher);
     if (options.jnlp)
-        info.set("JVMJNLPLauncher", fs::path(*options.jnlp).filename().string());
+        info.set(core::info_key::JVMJNLPLauncher, fs::path(*options.jnlp).filename().string());
     if (!options.options.empty())
-        info.set("JVMOptions", textList("--option", options.options));
+        info.set(core::info_key::JVMOptions, textList("--option", options.options));
     if (!options.defaultOptions.empty())
-        info.set("JVMDefaultOptions", defaultOptionDictionary(options));
+        info.set(core::info_key::JVMDefaultOptions, defaultOptionDictionary(options));
     if (!options.arguments.empty())
-        info.set("JVMArguments", textList("--argument", options.arguments));
+        info.set(core::info_key::JVMArguments, textList("--argument", options.arguments));
     if (plan.runtime)
-        info.set("JVMRuntime", plan.runtime->name);
+        info.set(core::info_key::JVMRuntime, plan.runtime->name);
     if (options.jvmVersion)
-        info.set("JVMVersion", *options.jvmVersion);
+        info.set(core::info_key::JVMVersion, *options.jvmVersion);
     if (options.workingDirectory)
-        info.set("WorkingDirectory", *options.workingDirectory);
+        info.set(core::info_key::WorkingDirectory, *options.workingDirectory);
     if (options.debug)
-        info.set("JVMDebug", true);
+        info.set(core::info_key::JVMDebug, true);
     if (options.ignorePsn)
-        info.set("IgnorePSN", true);
+        info.set(core::info_key::IgnorePSN, true);
 
     plan.launcher = resolveLauncher(options, defaultLauncher);
     plan.output = resolveOutput(options, plan.name);

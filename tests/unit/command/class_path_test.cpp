@@ -26,7 +26,7 @@ TEST_F(ClassPath, StartBeginsWithTheLibraryPathAndLogsTheBundlePathWithoutTag) {
     EXPECT_EQ(fake.logLines, std::vector<std::string>{"Main Bundle Path: '" + bundle + "'"});
 
     testing_support::FakePlatform quiet;
-    launcher::LaunchState quietState;
+    core::LaunchState quietState;
     quietState.bundlePath = bundle;
     command::startClassPath(quietState, quiet);
     EXPECT_TRUE(quiet.logLines.empty());

@@ -8,8 +8,8 @@
 #include "command/options.hpp"
 #include "command/program_arguments.hpp"
 #include "command/system_properties.hpp"
-#include "launcher/launch_error.hpp"
-#include "launcher/launch_state.hpp"
+#include "core/launch_error.hpp"
+#include "core/launch_state.hpp"
 
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
@@ -23,7 +23,7 @@ namespace command_testing {
 struct CommandFixture {
     testing_support::TempDir dir;
     testing_support::FakePlatform fake;
-    launcher::LaunchState state;
+    core::LaunchState state;
     std::string bundle;
     std::string javaDir;
 
@@ -62,10 +62,10 @@ struct CommandFixture {
 };
 
 // The launch error a call raises, or absent when it returns.
-template <class Call> std::optional<launcher::LaunchError> errorOf(Call &&call) {
+template <class Call> std::optional<core::LaunchError> errorOf(Call &&call) {
     try {
         call();
-    } catch (const launcher::LaunchError &error) {
+    } catch (const core::LaunchError &error) {
         return error;
     }
     return std::nullopt;

@@ -163,7 +163,7 @@ TEST_F(JnlpMode, SomethingPlantedAtTheCopyNameIsNeitherFollowedNorOverwritten) {
             plantedAt = at;
             c.plant(at);
         };
-        launcher::LaunchState s = state;
+        core::LaunchState s = state;
         auto error = errorOf([&] { command::applyJnlpMode(s, planting); });
         ASSERT_TRUE(error) << c.name;
         EXPECT_EQ(error->reason(), "File copy error") << c.name;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using launcher::LaunchState;
+using core::LaunchState;
 using testing_support::FakePlatform;
 
 namespace {

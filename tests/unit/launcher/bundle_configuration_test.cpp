@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using launcher::LaunchState;
+using core::LaunchState;
 using platform::Value;
 using testing_support::FakePlatform;
 

@@ -3,14 +3,14 @@
 // runtimes are real folders; tool outputs and the loader are faked.
 #include "runtime/runtime_selection.hpp"
 
-#include "launcher/launch_error.hpp"
+#include "core/launch_error.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
-using launcher::LaunchError;
-using launcher::LaunchState;
+using core::LaunchError;
+using core::LaunchState;
 using platform::TaskOutput;
 using platform::Value;
 using testing_support::FakePlatform;
@@ -64,7 +64,7 @@ struct RuntimeSelection : ::testing::Test {
     }
 
     bool resolved() const {
-        return state.jliLaunch == reinterpret_cast<launcher::JLILaunchFunction>(&entryMarker);
+        return state.jliLaunch == reinterpret_cast<core::JLILaunchFunction>(&entryMarker);
     }
 };
 

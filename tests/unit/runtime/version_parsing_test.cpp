@@ -1,4 +1,5 @@
 // Version texts: the major version, and the version text in each tool's output.
+#include "core/major_version.hpp"
 #include "runtime/version_parsing.hpp"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <climits>
 #include <stdexcept>
 
-using runtime::extractMajorVersion;
+using core::extractMajorVersion;
 using runtime::jdkVersionText;
 using runtime::jreVersionText;
 

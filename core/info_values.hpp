@@ -2,13 +2,14 @@
 // stops the launch with a reason that names the key and the kind expected.
 #pragma once
 
+#include "core/info_keys.hpp"
 #include "platform/value.hpp"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace launcher {
+namespace core {
 
 // The text of a key, or absent when the key is missing.
 std::optional<std::string> infoText(const platform::Dictionary &info, const std::string &key);
@@ -24,8 +25,12 @@ std::optional<platform::Dictionary> infoTextDictionary(const platform::Dictionar
 // The boolean reading of a key; false when missing.
 bool infoBoolean(const platform::Dictionary &info, const std::string &key);
 
+// Reads the key by its kind and throws as the launch would when its value is of
+// another kind; an absent key passes.
+void checkValueKind(const platform::Dictionary &info, const InfoKey &key);
+
 // The reason used when a key holds a value of the wrong kind.
 std::string wrongKindReason(const std::string &key, const std::string &expected,
                             const platform::Value &found);
 
-} // namespace launcher
+} // namespace core

@@ -1,9 +1,9 @@
-#include "launcher/text.hpp"
+#include "core/text.hpp"
 
 #include <cctype>
 #include <string_view>
 
-namespace launcher {
+namespace core {
 
 std::string replaceAll(const std::string &text, const std::string &pattern,
                        const std::string &replacement) {
@@ -22,6 +22,15 @@ std::string replaceAll(const std::string &text, const std::string &pattern,
 
 std::string expandAppRoot(const std::string &text, const std::string &bundlePath) {
     return replaceAll(text, "$APP_ROOT", bundlePath);
+}
+
+std::string trimWhiteSpace(const std::string &text) {
+    constexpr std::string_view space = " \t\n\r\v\f";
+    std::size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos)
+        return {};
+    std::size_t last = text.find_last_not_of(space);
+    return text.substr(first, last - first + 1);
 }
 
 std::string orNull(const std::optional<std::string> &value) {
@@ -95,4 +104,4 @@ std::string substituteInteger(const std::string &format, long long value) {
     return result;
 }
 
-} // namespace launcher
+} // namespace core

@@ -1,8 +1,8 @@
-#include "launcher/info_values.hpp"
+#include "core/info_values.hpp"
 
-#include "launcher/launch_error.hpp"
+#include "core/launch_error.hpp"
 
-namespace launcher {
+namespace core {
 
 std::string wrongKindReason(const std::string &key, const std::string &expected,
                             const platform::Value &found) {
@@ -76,4 +76,23 @@ bool infoBoolean(const platform::Dictionary &info, const std::string &key) {
     wrongKind(key, "a boolean, a number or a text", *value);
 }
 
-} // namespace launcher
+void checkValueKind(const platform::Dictionary &info, const InfoKey &key) {
+    switch (key.kind) {
+    case ValueKind::Text:
+        infoText(info, key.name);
+        return;
+    case ValueKind::TextList:
+        infoTextList(info, key.name);
+        return;
+    case ValueKind::TextDictionary:
+        infoTextDictionary(info, key.name);
+        return;
+    case ValueKind::Boolean:
+        infoBoolean(info, key.name);
+        return;
+    case ValueKind::Presence:
+        return;
+    }
+}
+
+} // namespace core

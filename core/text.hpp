@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace launcher {
+namespace core {
 
 // Every exact occurrence of `pattern`, left to right; the inserted text is not
 // searched again.
@@ -13,6 +13,9 @@ std::string replaceAll(const std::string &text, const std::string &pattern,
 
 // The "$APP_ROOT" placeholder replaced by the bundle path.
 std::string expandAppRoot(const std::string &text, const std::string &bundlePath);
+
+// The text without white space and line breaks at either end.
+std::string trimWhiteSpace(const std::string &text);
 
 // How an absent value prints in a log line.
 std::string orNull(const std::optional<std::string> &value);
@@ -29,4 +32,4 @@ std::string appendPathComponent(const std::string &base, const std::string &comp
 // "%%" becomes "%"; any other "%" sequence stays as literal text.
 std::string substituteInteger(const std::string &format, long long value);
 
-} // namespace launcher
+} // namespace core

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace launcher {
+namespace core {
 
 // The writers' tags: each function's C signature text.
 inline constexpr const char *kLaunchTag = "int launch(char *, int, char **)";
@@ -27,4 +27,4 @@ inline void debugLogIf(bool isDebugging, platform::Platform &platform, const cha
         debugLog(platform, tag, message);
 }
 
-} // namespace launcher
+} // namespace core

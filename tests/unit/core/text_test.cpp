@@ -1,8 +1,8 @@
-#include "launcher/text.hpp"
+#include "core/text.hpp"
 
 #include <gtest/gtest.h>
 
-using launcher::replaceAll;
+using core::replaceAll;
 
 TEST(ReplaceAll, ReplacesEveryOccurrenceWithoutRescanning) {
     EXPECT_EQ(replaceAll("$APP_ROOT/lib:$APP_ROOT/bin", "$APP_ROOT", "/B"), "/B/lib:/B/bin");

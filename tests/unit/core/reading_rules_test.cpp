@@ -1,8 +1,8 @@
 // The boolean reading of Info.plist values and the one-integer substitution of
 // localized formats.
-#include "launcher/info_values.hpp"
-#include "launcher/launch_error.hpp"
-#include "launcher/text.hpp"
+#include "core/info_values.hpp"
+#include "core/launch_error.hpp"
+#include "core/text.hpp"
 #include "platform/value.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 bool readAsBoolean(Value value) {
     Dictionary info;
     info.set("JVMDebug", std::move(value));
-    return launcher::infoBoolean(info, "JVMDebug");
+    return core::infoBoolean(info, "JVMDebug");
 }
 
 } // namespace
@@ -42,11 +42,11 @@ TEST(BooleanReading, BooleansAndNumbers) {
 }
 
 TEST(BooleanReading, AbsentIsFalseAndOtherKindsAreAClearError) {
-    EXPECT_FALSE(launcher::infoBoolean(Dictionary(), "JVMDebug"));
+    EXPECT_FALSE(core::infoBoolean(Dictionary(), "JVMDebug"));
     try {
         readAsBoolean(Value(platform::Array{Value("YES")}));
         FAIL() << "a list has no boolean reading";
-    } catch (const launcher::LaunchError &error) {
+    } catch (const core::LaunchError &error) {
         EXPECT_EQ(error.name(), "JavaLaunchError");
         EXPECT_NE(error.reason().find("JVMDebug"), std::string::npos) << error.reason();
         EXPECT_NE(error.reason().find("a list"), std::string::npos) << error.reason();
@@ -66,23 +66,23 @@ TEST(InfoValues, WrongKindsNameTheKeyAndTheKindExpected) {
     auto reasonOf = [](auto &&read) -> std::string {
         try {
             read();
-        } catch (const launcher::LaunchError &error) {
+        } catch (const core::LaunchError &error) {
             return error.reason();
         }
         return "no error";
     };
-    EXPECT_EQ(reasonOf([&] { launcher::infoTextList(info, "JVMOptions"); }),
+    EXPECT_EQ(reasonOf([&] { core::infoTextList(info, "JVMOptions"); }),
               "The Info.plist key JVMOptions must be a list of texts, but it holds a text.");
-    EXPECT_EQ(reasonOf([&] { launcher::infoTextList(info, "JVMArguments"); }),
+    EXPECT_EQ(reasonOf([&] { core::infoTextList(info, "JVMArguments"); }),
               "The Info.plist key JVMArguments must be a list of texts, but entry 2 holds an "
               "integer.");
-    EXPECT_EQ(reasonOf([&] { launcher::infoTextDictionary(info, "Bad"); }),
+    EXPECT_EQ(reasonOf([&] { core::infoTextDictionary(info, "Bad"); }),
               "The Info.plist key Bad must be a dictionary of texts, but its entry heap holds an "
               "integer.");
-    EXPECT_EQ(reasonOf([&] { launcher::infoText(info, "JVMMainClassName"); }),
+    EXPECT_EQ(reasonOf([&] { core::infoText(info, "JVMMainClassName"); }),
               "The Info.plist key JVMMainClassName must be a text, but it holds a list.");
-    EXPECT_FALSE(launcher::infoText(info, "Missing").has_value());
-    EXPECT_TRUE(launcher::infoTextDictionary(info, "JVMDefaultOptions")->empty());
+    EXPECT_FALSE(core::infoText(info, "Missing").has_value());
+    EXPECT_TRUE(core::infoTextDictionary(info, "JVMDefaultOptions")->empty());
 }
 
 TEST(SubstituteInteger, FillsOnePlaceholderAndLeavesTheRestLiteral) {
@@ -101,14 +101,14 @@ TEST(SubstituteInteger, FillsOnePlaceholderAndLeavesTheRestLiteral) {
         {"%", "%"},
     };
     for (const auto &[format, expected] : cases)
-        EXPECT_EQ(launcher::substituteInteger(format, 7), expected)
+        EXPECT_EQ(core::substituteInteger(format, 7), expected)
             << "format \"" << format << "\"";
 }
 
 TEST(AppendPathComponent, JoinsWithExactlyOneSeparator) {
-    EXPECT_EQ(launcher::appendPathComponent("/R", "lib/deploy.jar"), "/R/lib/deploy.jar");
-    EXPECT_EQ(launcher::appendPathComponent("/R/", "lib/deploy.jar"), "/R/lib/deploy.jar");
-    EXPECT_EQ(launcher::appendPathComponent("/B/Contents/PlugIns", ""), "/B/Contents/PlugIns");
-    EXPECT_EQ(launcher::appendPathComponent("/", "x"), "/x");
-    EXPECT_EQ(launcher::appendPathComponent("", "x"), "x");
+    EXPECT_EQ(core::appendPathComponent("/R", "lib/deploy.jar"), "/R/lib/deploy.jar");
+    EXPECT_EQ(core::appendPathComponent("/R/", "lib/deploy.jar"), "/R/lib/deploy.jar");
+    EXPECT_EQ(core::appendPathComponent("/B/Contents/PlugIns", ""), "/B/Contents/PlugIns");
+    EXPECT_EQ(core::appendPathComponent("/", "x"), "/x");
+    EXPECT_EQ(core::appendPathComponent("", "x"), "x");
 }

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace launcher {
+namespace core {
 
 inline constexpr const char *kJavaLaunchError = "JavaLaunchError";
 
@@ -20,4 +20,4 @@ class LaunchError : public std::runtime_error {
     std::string reason_;
 };
 
-} // namespace launcher
+} // namespace core

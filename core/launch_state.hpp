@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace launcher {
+namespace core {
 
 // int JLI_Launch(int, char **, int, const char **, int, const char **, const char *,
 //                const char *, const char *, const char *, jboolean, jboolean,
@@ -77,4 +77,4 @@ struct LaunchState {
     int argumentCount() const { return static_cast<int>(argumentVector.size()) - 1; }
 };
 
-} // namespace launcher
+} // namespace core
