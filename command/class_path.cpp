@@ -5,15 +5,11 @@
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
+#include "platform/path_text.hpp"
 
 namespace command {
 
 namespace {
-
-bool endsWith(const std::string &text, const std::string &suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // Appends to the class path being collected; in JNLP mode there is none, and the
 // append does nothing.
@@ -40,8 +36,9 @@ void appendScannedClassPath(core::LaunchState &state, platform::Platform &platfo
     // Listing order, unsorted; the suffix test is case-sensitive and the kind of the
     // entry is not looked at, so a folder named x.jar counts as well.
     for (const auto &name : *names)
-        if (endsWith(name, ".jar"))
-            appendToClassPath(state, ":" + state.javaDirectory + "/" + name);
+        if (name.ends_with(".jar"))
+            appendToClassPath(state,
+                              ":" + platform::appendPathComponent(state.javaDirectory, name));
 }
 
 } // namespace
@@ -66,7 +63,8 @@ void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
     if (state.jarLauncher) {
         // The leading ":" leaves the first element empty, as launchers of this kind
         // always have.
-        appendToClassPath(state, ":" + state.javaDirectory + "/" + *state.jarLauncher);
+        appendToClassPath(
+            state, ":" + platform::appendPathComponent(state.javaDirectory, *state.jarLauncher));
     } else if (auto entries = core::infoTextList(state.info, core::info_key::JVMClassPath)) {
         appendExplicitClassPath(state, *entries);
     } else {

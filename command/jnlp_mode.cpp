@@ -3,6 +3,7 @@
 #include "core/debug_log.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
+#include "platform/path_text.hpp"
 
 namespace command {
 
@@ -19,10 +20,10 @@ constexpr const char *kJnlpMainClass = "com.sun.javaws.Main";
 // folder (not tested; a missing file there fails the copy).
 std::string jnlpSource(const core::LaunchState &state, platform::Platform &platform,
                        const std::string &fileName) {
-    std::string inBundle = core::appendPathComponent(state.bundlePath, fileName);
+    std::string inBundle = platform::appendPathComponent(state.bundlePath, fileName);
     if (platform.fileKind(inBundle) != platform::FileKind::Missing)
         return inBundle;
-    return core::appendPathComponent(state.javaDirectory, fileName);
+    return platform::appendPathComponent(state.javaDirectory, fileName);
 }
 
 // Copies the JNLP file to a fresh name in the temporary folder, returning the copy's
@@ -45,7 +46,7 @@ std::string copyJnlpFile(const core::LaunchState &state, platform::Platform &pla
 
 std::optional<std::string> tmpFile(platform::Platform &platform) {
     std::string pathTemplate =
-        core::appendPathComponent(platform.temporaryDirectory(), "jnlpFile.XXXXXX.jnlp");
+        platform::appendPathComponent(platform.temporaryDirectory(), "jnlpFile.XXXXXX.jnlp");
     auto created = platform.createUniqueFile(pathTemplate, 5); // 5 = length of ".jnlp"
     if (!created)
         core::debugLog(platform, core::kTmpFileTag, "Error while creating tmp file");
@@ -54,7 +55,7 @@ std::optional<std::string> tmpFile(platform::Platform &platform) {
 
 void applyJnlpMode(core::LaunchState &state, platform::Platform &platform) {
     const std::string runtime = state.runtimePath.value_or("");
-    state.appClassPath = core::appendPathComponent(runtime, "lib/deploy.jar");
+    state.appClassPath = platform::appendPathComponent(runtime, "lib/deploy.jar");
 
     state.options.push_back("-classpath");
     state.options.push_back(*state.appClassPath);

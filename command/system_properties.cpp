@@ -1,6 +1,7 @@
 #include "command/system_properties.hpp"
 
 #include "core/text.hpp"
+#include "platform/path_text.hpp"
 
 #include <array>
 
@@ -106,9 +107,9 @@ void addLaunchContextProperties(core::LaunchState &state, platform::Platform &pl
     if (auto home = platform.userDatabaseHome())
         list.push_back("-DUserHome=" + *home);
 
-    bool sandboxed =
-        userLibrary && platform.fileKind(core::appendPathComponent(*userLibrary, "Containers")) ==
-                           platform::FileKind::Directory;
+    bool sandboxed = userLibrary &&
+                     platform.fileKind(platform::appendPathComponent(*userLibrary, "Containers")) ==
+                         platform::FileKind::Directory;
     list.push_back(std::string("-DSandboxEnabled=") + (sandboxed ? "true" : "false"));
 
     auto modifiers = platform.modifierFlags();

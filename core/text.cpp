@@ -37,23 +37,6 @@ std::string orNull(const std::optional<std::string> &value) {
     return value ? *value : std::string("(null)");
 }
 
-std::string appendPathComponent(const std::string &base, const std::string &component) {
-    if (base.empty())
-        return component;
-    std::string start = base;
-    while (start.size() > 1 && start.back() == '/')
-        start.pop_back();
-    std::size_t skip = 0;
-    while (skip < component.size() && component[skip] == '/')
-        ++skip;
-    std::string rest = component.substr(skip);
-    if (rest.empty())
-        return start;
-    if (start == "/")
-        return "/" + rest;
-    return start + "/" + rest;
-}
-
 namespace {
 
 // Length of an integer conversion starting at format[at] == '%', or 0 when the text

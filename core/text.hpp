@@ -23,10 +23,6 @@ inline std::string orNull(const char *value) {
     return value ? value : "(null)";
 }
 
-// stringByAppendingPathComponent: joins with exactly one "/" (a trailing "/" of the
-// base is not doubled; an empty base gives the component alone).
-std::string appendPathComponent(const std::string &base, const std::string &component);
-
 // A localized format with one integer placeholder (%d, %i, %ld, %u, %1$d, %@ ...)
 // filled in by hand: the text comes from the bundle and is never handed to printf.
 // "%%" becomes "%"; any other "%" sequence stays as literal text.

@@ -4,6 +4,7 @@
 #include "core/text.hpp"
 #include "launcher/entry.hpp"
 #include "launcher/reexec.hpp"
+#include "platform/path_text.hpp"
 
 namespace launcher {
 
@@ -42,7 +43,8 @@ void buildArgumentVector(core::LaunchState &state, platform::Platform &platform)
         // A JAR launcher without a main class: the JVM starts the Main-Class named in
         // that jar's manifest.
         argv.push_back(keep(state, "-jar"));
-        argv.push_back(keep(state, state.javaDirectory + "/" + *state.jarLauncher));
+        argv.push_back(
+            keep(state, platform::appendPathComponent(state.javaDirectory, *state.jarLauncher)));
     }
     for (const auto &entry : state.arguments)
         argv.push_back(keep(state, core::expandAppRoot(entry, state.bundlePath)));

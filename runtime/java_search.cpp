@@ -3,6 +3,7 @@
 #include "core/debug_log.hpp"
 #include "core/major_version.hpp"
 #include "core/text.hpp"
+#include "platform/path_text.hpp"
 
 #include <exception>
 
@@ -25,7 +26,7 @@ void logFoundVersion(platform::Platform &platform, const char *tag, bool isDebug
 } // namespace
 
 std::string jreProbeTool() {
-    return core::appendPathComponent(kAppletPluginHome, "bin/java");
+    return platform::appendPathComponent(kAppletPluginHome, "bin/java");
 }
 
 std::optional<std::string> findJavaDylib(platform::Platform &platform,
@@ -110,7 +111,7 @@ std::optional<std::string> findJDKDylib(platform::Platform &platform, int requir
         // A Java 8 JDK keeps its runtime in a jre folder; later JDKs are the runtime
         // themselves, so "jre" is appended only where that folder is there.
         std::string home = core::trimWhiteSpace(output.standardOutput.value_or(""));
-        std::string jre = core::appendPathComponent(home, "jre");
+        std::string jre = platform::appendPathComponent(home, "jre");
         if (platform.fileKind(jre) == platform::FileKind::Directory)
             return jre;
         return home;

@@ -6,18 +6,19 @@
 #include "core/launch_error.hpp"
 #include "core/major_version.hpp"
 #include "core/text.hpp"
+#include "platform/path_text.hpp"
 #include "runtime/java_search.hpp"
 
 #include <algorithm>
 
 namespace runtime {
 
-using core::appendPathComponent;
 using core::debugLog;
 using core::debugLogIf;
 using core::kLaunchTag;
 using core::LaunchState;
 using core::orNull;
+using platform::appendPathComponent;
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The main bundle on Linux: found from the executable's path, its Info.plist read with
 // libplist, its localized strings from the language folders under Contents/Resources.
+#include "platform/path_text.hpp"
 #include "platform/posix/languages.hpp"
 #include "platform/posix/plist_reader.hpp"
 #include "platform/posix/posix_platform.hpp"
@@ -18,19 +19,13 @@ namespace platform::posix {
 
 namespace {
 
-std::string joinPath(const std::string &folder, const std::string &name) {
-    if (!folder.empty() && folder.back() == '/')
-        return folder + name;
-    return folder + "/" + name;
-}
-
 std::string absolutePath(const std::string &path) {
     if (!path.empty() && path.front() == '/')
         return path;
     char *folder = ::getcwd(nullptr, 0);
     if (!folder)
         return path;
-    std::string result = joinPath(folder, path);
+    std::string result = appendPathComponent(folder, path);
     std::free(folder);
     return result;
 }
@@ -56,8 +51,7 @@ std::string bundleOfExecutable(const std::string &executable) {
     std::string folder =
         slash == 0 || slash == std::string::npos ? "/" : executable.substr(0, slash);
     const std::string inBundle = "/Contents/MacOS";
-    if (folder.size() >= inBundle.size() &&
-        folder.compare(folder.size() - inBundle.size(), inBundle.size(), inBundle) == 0) {
+    if (folder.ends_with(inBundle)) {
         std::string bundle = folder.substr(0, folder.size() - inBundle.size());
         return bundle.empty() ? "/" : bundle;
     }
@@ -139,12 +133,12 @@ std::string PosixPlatform::bundlePath() {
 
 Dictionary PosixPlatform::infoDictionary() {
     if (!info_)
-        info_ = readInfoDictionary(joinPath(bundlePath(), "Contents/Info.plist"));
+        info_ = readInfoDictionary(appendPathComponent(bundlePath(), "Contents/Info.plist"));
     return *info_;
 }
 
 std::string PosixPlatform::builtInPlugInsPath() {
-    return joinPath(bundlePath(), "Contents/PlugIns");
+    return appendPathComponent(bundlePath(), "Contents/PlugIns");
 }
 
 std::optional<std::string> PosixPlatform::bundleIdentifier() {
@@ -157,7 +151,7 @@ std::optional<std::string> PosixPlatform::bundleIdentifier() {
 
 std::string PosixPlatform::localizedString(const std::string &key) {
     if (!stringsLoaded_) {
-        std::string resources = joinPath(bundlePath(), "Contents/Resources");
+        std::string resources = appendPathComponent(bundlePath(), "Contents/Resources");
         Dictionary info = infoDictionary();
         std::optional<std::string> developmentRegion;
         if (const Value *region = info.find("CFBundleDevelopmentRegion"))
@@ -168,8 +162,9 @@ std::string PosixPlatform::localizedString(const std::string &key) {
         Dictionary strings;
         for (const std::string &folder :
              resourceSearchOrder(preferredLanguages(environment()), folders, developmentRegion)) {
-            std::string path = joinPath(folder.empty() ? resources : joinPath(resources, folder),
-                                        "Localizable.strings");
+            std::string path = appendPathComponent(
+                folder.empty() ? resources : appendPathComponent(resources, folder),
+                "Localizable.strings");
             FileContents file = readWholeFile(path);
             if (file.status == FileContents::Missing)
                 continue;

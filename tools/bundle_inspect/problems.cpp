@@ -3,6 +3,7 @@
 #include "core/info_keys.hpp"
 #include "core/info_values.hpp"
 #include "core/text.hpp"
+#include "platform/path_text.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
 
 #include <exception>
@@ -100,7 +101,7 @@ class Checker {
             core::infoText(*info_, core::info_key::JVMJARLauncher);
         const bool jnlp = info_->contains(core::info_key::JVMJNLPLauncher);
         if (jarLauncher) {
-            std::string jar = javaDirectory() + "/" + *jarLauncher;
+            std::string jar = platform::appendPathComponent(javaDirectory(), *jarLauncher);
             FileKind kind = provider_.fileKind(jar);
             if (kind == FileKind::Missing)
                 add("JVMJARLauncher names " + jar + ", which does not exist.");
@@ -141,7 +142,7 @@ class Checker {
             // The JVM takes a relative entry from its working directory.
             if (!workingDirectory_)
                 return;
-            path = core::appendPathComponent(*workingDirectory_, expanded);
+            path = platform::appendPathComponent(*workingDirectory_, expanded);
         }
         if (provider_.fileKind(path) != FileKind::Missing)
             return;
@@ -155,7 +156,8 @@ class Checker {
     void checkJnlpRuntime() {
         if (!info_->contains(core::info_key::JVMJNLPLauncher) || !state_.runtimePath)
             return;
-        std::string deployJar = core::appendPathComponent(*state_.runtimePath, "lib/deploy.jar");
+        std::string deployJar =
+            platform::appendPathComponent(*state_.runtimePath, "lib/deploy.jar");
         if (provider_.fileKind(deployJar) != FileKind::File)
             add("JNLP mode needs " + deployJar +
                 ", which is not there: the JNLP launcher class lives in the deploy.jar of Java 8 "

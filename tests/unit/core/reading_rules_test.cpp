@@ -3,6 +3,7 @@
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
+#include "platform/path_text.hpp"
 #include "platform/value.hpp"
 
 #include <gtest/gtest.h>
@@ -101,14 +102,13 @@ TEST(SubstituteInteger, FillsOnePlaceholderAndLeavesTheRestLiteral) {
         {"%", "%"},
     };
     for (const auto &[format, expected] : cases)
-        EXPECT_EQ(core::substituteInteger(format, 7), expected)
-            << "format \"" << format << "\"";
+        EXPECT_EQ(core::substituteInteger(format, 7), expected) << "format \"" << format << "\"";
 }
 
 TEST(AppendPathComponent, JoinsWithExactlyOneSeparator) {
-    EXPECT_EQ(core::appendPathComponent("/R", "lib/deploy.jar"), "/R/lib/deploy.jar");
-    EXPECT_EQ(core::appendPathComponent("/R/", "lib/deploy.jar"), "/R/lib/deploy.jar");
-    EXPECT_EQ(core::appendPathComponent("/B/Contents/PlugIns", ""), "/B/Contents/PlugIns");
-    EXPECT_EQ(core::appendPathComponent("/", "x"), "/x");
-    EXPECT_EQ(core::appendPathComponent("", "x"), "x");
+    EXPECT_EQ(platform::appendPathComponent("/R", "lib/deploy.jar"), "/R/lib/deploy.jar");
+    EXPECT_EQ(platform::appendPathComponent("/R/", "lib/deploy.jar"), "/R/lib/deploy.jar");
+    EXPECT_EQ(platform::appendPathComponent("/B/Contents/PlugIns", ""), "/B/Contents/PlugIns");
+    EXPECT_EQ(platform::appendPathComponent("/", "x"), "/x");
+    EXPECT_EQ(platform::appendPathComponent("", "x"), "x");
 }
