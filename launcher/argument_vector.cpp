@@ -2,7 +2,7 @@
 
 #include "core/debug_log.hpp"
 #include "core/text.hpp"
-#include "launcher/entry.hpp"
+#include "launcher/jli_call.hpp"
 #include "launcher/reexec.hpp"
 #include "platform/path_text.hpp"
 
@@ -61,12 +61,9 @@ void buildArgumentVector(core::LaunchState &state, platform::Platform &platform)
 }
 
 int invokeJLILaunch(core::LaunchState &state, platform::Platform &platform) {
-    const char *jargv[] = {nullptr};
-    const char *appclassv[] = {state.appClassPath ? state.appClassPath->c_str() : nullptr};
-    ++launchCount;
     markForReexecution(state, platform);
-    return state.jliLaunch(state.argumentCount(), state.argumentVector.data(), 1, jargv, 1,
-                           appclassv, "", "", "java", "java", 0, 0, 0, 0);
+    return callJLILaunch(state.jliLaunch, state.argumentCount(), state.argumentVector.data(),
+                         state.appClassPath ? state.appClassPath->c_str() : nullptr);
 }
 
 } // namespace launcher

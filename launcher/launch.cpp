@@ -9,29 +9,63 @@
 #include "launcher/bundle_configuration.hpp"
 #include "runtime/runtime_selection.hpp"
 
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
 namespace launcher {
 
-bool prepareLaunch(core::LaunchState &state, platform::Platform &platform) {
-    readBundleConfiguration(state, platform); // 1
-    readDebugFlag(state, platform);           // 2
-    changeWorkingDirectory(state, platform);  // 3
-    if (relaunchPrivileged(state, platform))  // 4
-        return false;
-    runtime::selectAndLoadRuntime(state, platform);      // 5
-    command::startClassPath(state, platform);            // 6
-    command::readOptions(state, platform);               // 7
-    command::readArgumentsAndMainClass(state, platform); // 8
-    if (state.jnlpMode)                                  // 9
+namespace {
+
+// Step 9: JNLP mode puts in its own main class; otherwise one must be configured.
+void applyJnlpModeOrCheckMainClass(core::LaunchState &state, platform::Platform &platform) {
+    if (state.jnlpMode)
         command::applyJnlpMode(state, platform);
     else
         command::checkMainClass(state, platform);
-    command::logMainClass(state, platform);               // 10
-    command::assembleClassPath(state, platform);          // 11
-    command::addLaunchContextProperties(state, platform); // 12
-    command::filterProgramArguments(state, platform);     // 13
-    command::expandEnvironment(state, platform);          // 14
-    buildArgumentVector(state, platform);                 // 15
+}
+
+// Steps 1 to 3, before the privileged relaunch (step 4).
+constexpr std::array<Step, 3> kConfigurationSteps = {
+    readBundleConfiguration, // 1
+    readDebugFlag,           // 2
+    changeWorkingDirectory,  // 3
+};
+
+// Steps 5 to 15, after it: everything up to the JLI_Launch call.
+constexpr std::array<Step, 11> kLaunchSteps = {
+    runtime::selectAndLoadRuntime,       // 5
+    command::startClassPath,             // 6
+    command::readOptions,                // 7
+    command::readArgumentsAndMainClass,  // 8
+    applyJnlpModeOrCheckMainClass,       // 9
+    command::logMainClass,               // 10
+    command::assembleClassPath,          // 11
+    command::addLaunchContextProperties, // 12
+    command::filterProgramArguments,     // 13
+    command::expandEnvironment,          // 14
+    buildArgumentVector,                 // 15
+};
+
+} // namespace
+
+bool prepareLaunch(core::LaunchState &state, platform::Platform &platform) {
+    for (Step step : kConfigurationSteps)
+        step(state, platform);
+    if (relaunchPrivileged(state, platform)) // 4
+        return false;
+    for (Step step : kLaunchSteps)
+        step(state, platform);
     return true;
+}
+
+void runLaunchSteps(core::LaunchState &state, platform::Platform &platform, Step first, Step last) {
+    const auto from = std::find(kLaunchSteps.begin(), kLaunchSteps.end(), first);
+    const auto to = std::find(from, kLaunchSteps.end(), last);
+    if (from == kLaunchSteps.end() || to == kLaunchSteps.end())
+        throw std::logic_error("not a range of the launch's steps after the relaunch");
+    for (auto step = from; step <= to; ++step)
+        (*step)(state, platform);
 }
 
 int launch(char *commandName, int progargc, char **progargv, platform::Platform &platform) {

@@ -2,6 +2,7 @@
 
 #include "core/launch_error.hpp"
 #include "launcher/entry.hpp"
+#include "launcher/jli_call.hpp"
 
 #include <string>
 
@@ -52,10 +53,7 @@ std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &
     if (!entry)
         throw core::LaunchError(core::kJavaLaunchError, "The Java runtime library " + *library +
                                                             " could not be loaded again.");
-    const char *jargv[] = {nullptr};
-    const char *appclassv[] = {appClassPath ? appClassPath->c_str() : nullptr};
-    ++launchCount;
-    return entry(argc, argv, 1, jargv, 1, appclassv, "", "", "java", "java", 0, 0, 0, 0);
+    return callJLILaunch(entry, argc, argv, appClassPath ? appClassPath->c_str() : nullptr);
 }
 
 } // namespace launcher

@@ -1,6 +1,6 @@
 // What the command-content tests share: a bundle in a real temporary folder, the fake
 // platform pointed at it, a launch state as the earlier steps leave it, and the
-// command steps run in the launcher's order.
+// command steps run from the launcher's own list of steps.
 #pragma once
 
 #include "command/class_path.hpp"
@@ -10,6 +10,7 @@
 #include "command/system_properties.hpp"
 #include "core/launch_error.hpp"
 #include "core/launch_state.hpp"
+#include "launcher/launch.hpp"
 
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
@@ -39,25 +40,14 @@ struct CommandFixture {
         state.info.set(key, std::move(value));
     }
 
-    // Steps 6 to 11, as the launch runs them.
+    // Steps 6 to 11, the launch's own.
     void runClassPathAndOptionSteps() {
-        command::startClassPath(state, fake);
-        command::readOptions(state, fake);
-        command::readArgumentsAndMainClass(state, fake);
-        if (state.jnlpMode)
-            command::applyJnlpMode(state, fake);
-        else
-            command::checkMainClass(state, fake);
-        command::logMainClass(state, fake);
-        command::assembleClassPath(state, fake);
+        launcher::runLaunchSteps(state, fake, command::startClassPath, command::assembleClassPath);
     }
 
     // Steps 6 to 14.
     void runAllSteps() {
-        runClassPathAndOptionSteps();
-        command::addLaunchContextProperties(state, fake);
-        command::filterProgramArguments(state, fake);
-        command::expandEnvironment(state, fake);
+        launcher::runLaunchSteps(state, fake, command::startClassPath, command::expandEnvironment);
     }
 };
 
