@@ -16,7 +16,7 @@ std::string replaceAll(const std::string &text, const std::string &pattern,
         result.append(text, from, at - from);
         result += replacement;
     }
-    result.append(text, from, std::string::npos);
+    result.append(text, from);
     return result;
 }
 

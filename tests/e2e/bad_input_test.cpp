@@ -127,8 +127,8 @@ struct Case {
 
 // A key of the key table holding a value of the wrong kind: the reason names the key
 // and the kind found.
-Case wrongKind(const std::string &key, Value value, const std::string &found,
-               std::function<void(Dictionary &)> also = {}) {
+Case wrongKind(const std::string &key, const Value &value, const std::string &found,
+               const std::function<void(Dictionary &)> &also = {}) {
     return {.what = key + " holds " + found,
             .info =
                 [key, value, also](Dictionary &info) {
@@ -195,7 +195,7 @@ std::vector<Case> cases() {
     const std::string bigName = "BIG_PATHS";
     const std::string piece = "$APP_ROOT/lib:";
     std::string bigValue;
-    while (bigValue.size() + piece.size() + bigName.size() + 2 <= 128 * 1024)
+    while (bigValue.size() + piece.size() + bigName.size() + 2 <= std::size_t{128} * 1024)
         bigValue += piece;
     const std::string longBundleName = "Viewer" + std::string(120, 'x');
 

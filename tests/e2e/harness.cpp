@@ -393,7 +393,10 @@ RunResult runProgram(const std::vector<std::string> &argv,
         if (equals != std::string::npos && inheritedVariableKept(entry.substr(0, equals)))
             variables.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
     }
-    for (const auto &[name, value] : environment) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto &change : environment) {
+        const std::string &name = change.first;
+        const std::string &value = change.second;
         auto it = std::find_if(variables.begin(), variables.end(),
                                [&](const auto &v) { return v.first == name; });
         if (it != variables.end())

@@ -15,7 +15,7 @@
  *   ergo, cwd, launchCount (line absent when the symbol is not found), env.NAME=...
  *   (env.NAME alone when unset), then "end".
  */
-#define _GNU_SOURCE
+#define _GNU_SOURCE // NOLINT(bugprone-reserved-identifier): asks glibc for dladdr
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdio.h>

@@ -5,7 +5,7 @@
 namespace testing_support {
 
 void EnvironmentValues::set(const char *name, const char *value) {
-    if (!saved_.count(name)) {
+    if (!saved_.contains(name)) {
         const char *old = std::getenv(name);
         saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }

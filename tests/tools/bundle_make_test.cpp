@@ -398,7 +398,7 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     temp.write("input/app.zip", "PK");
 
     using Edit = std::function<void(std::vector<std::string> &)>;
-    auto set = [](std::string option, std::string value) -> Edit {
+    auto set = [](const std::string &option, const std::string &value) -> Edit {
         return [option, value](std::vector<std::string> &args) {
             auto at = std::find(args.begin(), args.end(), option);
             if (at == args.end())
@@ -407,13 +407,13 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
                 *(at + 1) = value;
         };
     };
-    auto drop = [](std::string option) -> Edit {
+    auto drop = [](const std::string &option) -> Edit {
         return [option](std::vector<std::string> &args) {
             auto at = std::find(args.begin(), args.end(), option);
             args.erase(at, at + 2);
         };
     };
-    auto add = [](std::vector<std::string> more) -> Edit {
+    auto add = [](const std::vector<std::string> &more) -> Edit {
         return [more](std::vector<std::string> &args) {
             args.insert(args.end(), more.begin(), more.end());
         };

@@ -34,7 +34,7 @@ std::vector<std::string> mergedEnvironment(const Environment &changes) {
         if (equals == std::string::npos)
             continue;
         std::string name = text.substr(0, equals);
-        if (!variables.count(name))
+        if (!variables.contains(name))
             order.push_back(name);
         variables[name] = text.substr(equals + 1);
     }
@@ -43,13 +43,13 @@ std::vector<std::string> mergedEnvironment(const Environment &changes) {
             variables.erase(name);
             continue;
         }
-        if (!variables.count(name))
+        if (!variables.contains(name))
             order.push_back(name);
         variables[name] = *value;
     }
     std::vector<std::string> merged;
     for (const std::string &name : order)
-        if (variables.count(name))
+        if (variables.contains(name))
             merged.push_back(name + "=" + variables[name]);
     return merged;
 }

@@ -36,11 +36,9 @@ std::size_t conversionLength(const std::string &format, std::size_t at) {
 std::size_t countIntegerPlaceholders(const std::string &format) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < format.size();) {
-        if (format[i] != '%') {
-            ++i;
-        } else if (i + 1 < format.size() && format[i + 1] == '%') {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
             i += 2;
-        } else if (std::size_t length = conversionLength(format, i)) {
+        } else if (std::size_t length = format[i] == '%' ? conversionLength(format, i) : 0) {
             ++count;
             i += length;
         } else {

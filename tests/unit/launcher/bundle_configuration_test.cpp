@@ -85,7 +85,7 @@ TEST_F(FirstSteps, TildeIsExpandedInTheLogLineButNotForTheChange) {
 }
 
 TEST_F(FirstSteps, RelaunchIsAttemptedWhenTheKeyIsPresentWhateverItsValue) {
-    for (Value value : {Value(false), Value(0), Value(""), Value(true)}) {
+    for (const Value &value : {Value(false), Value(0), Value(""), Value(true)}) {
         FakePlatform platform;
         platform.info.set("JVMRunPrivileged", value);
         LaunchState s;
