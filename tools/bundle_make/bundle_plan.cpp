@@ -6,7 +6,10 @@
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -16,7 +19,8 @@ namespace {
 
 bool endsWithJar(const std::string &name) {
     // The launcher takes only names ending in ".jar", case and all, from Contents/Java.
-    return name.size() > 4 && name.compare(name.size() - 4, 4, ".jar") == 0;
+    constexpr std::string_view suffix = ".jar";
+    return name.size() > suffix.size() && name.ends_with(suffix);
 }
 
 bool isRegularFile(const fs::path &path) {
@@ -127,27 +131,6 @@ fs::path resolveLauncher(const MakeOptions &options, const fs::path &defaultLaun
     return launcher;
 }
 
-platform::Array textList(const std::string &option, const std::vector<std::string> &texts) {
-    platform::Array list;
-    for (const std::string &text : texts) {
-        checkPlistText(option, text);
-        list.emplace_back(text);
-    }
-    return list;
-}
-
-platform::Dictionary defaultOptionDictionary(const MakeOptions &options) {
-    platform::Dictionary defaults;
-    for (const auto &[key, value] : options.defaultOptions) {
-        checkPlistText("--default-option", key);
-        checkPlistText("--default-option", value);
-        if (defaults.contains(key))
-            throw UsageError("--default-option gives the key " + key + " twice.");
-        defaults.set(key, value);
-    }
-    return defaults;
-}
-
 void checkChoices(const MakeOptions &options) {
     if (!options.name)
         throw UsageError("Name the application with --name.");
@@ -168,32 +151,8 @@ void checkChoices(const MakeOptions &options) {
                          "the bundle's own runtime is used and no version is looked at.");
 }
 
-} // namespace
-
-BundlePlan planBundle(const MakeOptions &options, const fs::path &defaultLauncher) {
-    checkChoices(options);
-    BundlePlan plan;
-    plan.name = *options.name;
-    checkBundleName(plan.name);
-    checkBundleIdentifier(*options.identifier);
-
-    for (const std::string &jar : options.jars)
-        collectJars(plan.javaFiles, jar);
-    std::optional<std::string> jarLauncher;
-    if (options.jarLauncher)
-        jarLauncher = resolveJarLauncher(plan.javaFiles, *options.jarLauncher);
-    if (options.jnlp) {
-        if (!isRegularFile(*options.jnlp))
-            throw UsageError("The JNLP file " + *options.jnlp + " is not there.");
-        fs::path jnlp = fs::absolute(*options.jnlp);
-        checkPlistText("--jnlp", jnlp.filename().string());
-        addJavaFile(plan.javaFiles, jnlp);
-        plan.exactVersion = true;
-    }
-
-    if (options.runtime)
-        plan.runtime = examineRuntime(*options.runtime);
-    plan.linkRuntime = options.linkRuntime;
+// The values the Info.plist takes as the user gave them.
+void checkInfoTexts(const MakeOptions &options) {
     if (options.jvmVersion) {
         checkPlistText("--jvm-version", *options.jvmVersion);
         if (core::extractMajorVersion(options.jvmVersion) <= 0)
@@ -207,28 +166,97 @@ BundlePlan planBundle(const MakeOptions &options, const fs::path &defaultLaunche
                              " begins with a tilde, which the launcher does not expand; use "
                              "an absolute path or $APP_ROOT.");
     }
+    if (options.mainClass)
+        checkPlistText("--main-class", *options.mainClass);
+    for (const std::string &text : options.options)
+        checkPlistText("--option", text);
+    std::set<std::string> defaultKeys;
+    for (const auto &[key, value] : options.defaultOptions) {
+        checkPlistText("--default-option", key);
+        checkPlistText("--default-option", value);
+        if (!defaultKeys.insert(key).second)
+            throw UsageError("--default-option gives the key " + key + " twice.");
+    }
+    for (const std::string &text : options.arguments)
+        checkPlistText("--argument", text);
+}
 
-    platform::Dictionary &info = plan.info;
+struct CheckedInputs {
+    BundlePlan plan; // all but its Info.plist
+    // Names in Contents/Java.
+    std::optional<std::string> jarLauncher;
+    std::optional<std::string> jnlp;
+};
+
+// The jars, the JAR launcher and the JNLP file, checked and placed in Contents/Java.
+void placeJavaFiles(const MakeOptions &options, CheckedInputs &checked) {
+    std::vector<PlacedFile> &files = checked.plan.javaFiles;
+    for (const std::string &jar : options.jars)
+        collectJars(files, jar);
+    if (options.jarLauncher)
+        checked.jarLauncher = resolveJarLauncher(files, *options.jarLauncher);
+    if (options.jnlp) {
+        if (!isRegularFile(*options.jnlp))
+            throw UsageError("The JNLP file " + *options.jnlp + " is not there.");
+        const fs::path jnlp = fs::absolute(*options.jnlp);
+        checked.jnlp = jnlp.filename().string();
+        checkPlistText("--jnlp", *checked.jnlp);
+        addJavaFile(files, jnlp);
+    }
+}
+
+// Every refusal, in the order the user meets them: the choices made, the bundle's name
+// and identifier, the files to place, the runtime, the Info.plist values, then where
+// the launcher comes from and where the bundle goes.
+CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLauncher) {
+    checkChoices(options);
+    checkBundleName(*options.name);
+    checkBundleIdentifier(*options.identifier);
+    CheckedInputs checked;
+    BundlePlan &plan = checked.plan;
+    plan.name = *options.name;
+    placeJavaFiles(options, checked);
+    if (options.runtime)
+        plan.runtime = examineRuntime(*options.runtime);
+    plan.linkRuntime = options.linkRuntime;
+    plan.exactVersion = options.jnlp.has_value();
+    checkInfoTexts(options);
+    plan.launcher = resolveLauncher(options, defaultLauncher);
+    plan.output = resolveOutput(options, plan.name);
+    plan.replace = options.replace;
+    return checked;
+}
+
+platform::Array textList(const std::vector<std::string> &texts) {
+    return platform::Array(texts.begin(), texts.end());
+}
+
+// The Info.plist of inputs checkInputs has taken.
+platform::Dictionary infoDictionary(const MakeOptions &options, const CheckedInputs &checked) {
+    const BundlePlan &plan = checked.plan;
+    platform::Dictionary info;
     info.set(core::info_key::CFBundleDevelopmentRegion, "en");
     info.set(core::info_key::CFBundleExecutable, plan.name);
     info.set(core::info_key::CFBundleIdentifier, *options.identifier);
     info.set(core::info_key::CFBundleInfoDictionaryVersion, "6.0");
     info.set(core::info_key::CFBundleName, plan.name);
     info.set(core::info_key::CFBundlePackageType, "APPL");
-    if (options.mainClass) {
-        checkPlistText("--main-class", *options.mainClass);
+    if (options.mainClass)
         info.set(core::info_key::JVMMainClassName, *options.mainClass);
-    }
-    if (jarLauncher)
-        info.set(core::info_key::JVMJARLauncher, *jarLauncher);
-    if (options.jnlp)
-        info.set(core::info_key::JVMJNLPLauncher, fs::path(*options.jnlp).filename().string());
+    if (checked.jarLauncher)
+        info.set(core::info_key::JVMJARLauncher, *checked.jarLauncher);
+    if (checked.jnlp)
+        info.set(core::info_key::JVMJNLPLauncher, *checked.jnlp);
     if (!options.options.empty())
-        info.set(core::info_key::JVMOptions, textList("--option", options.options));
-    if (!options.defaultOptions.empty())
-        info.set(core::info_key::JVMDefaultOptions, defaultOptionDictionary(options));
+        info.set(core::info_key::JVMOptions, textList(options.options));
+    if (!options.defaultOptions.empty()) {
+        platform::Dictionary defaults;
+        for (const auto &[key, value] : options.defaultOptions)
+            defaults.set(key, value);
+        info.set(core::info_key::JVMDefaultOptions, std::move(defaults));
+    }
     if (!options.arguments.empty())
-        info.set(core::info_key::JVMArguments, textList("--argument", options.arguments));
+        info.set(core::info_key::JVMArguments, textList(options.arguments));
     if (plan.runtime)
         info.set(core::info_key::JVMRuntime, plan.runtime->name);
     if (options.jvmVersion)
@@ -239,11 +267,15 @@ BundlePlan planBundle(const MakeOptions &options, const fs::path &defaultLaunche
         info.set(core::info_key::JVMDebug, true);
     if (options.ignorePsn)
         info.set(core::info_key::IgnorePSN, true);
+    return info;
+}
 
-    plan.launcher = resolveLauncher(options, defaultLauncher);
-    plan.output = resolveOutput(options, plan.name);
-    plan.replace = options.replace;
-    return plan;
+} // namespace
+
+BundlePlan planBundle(const MakeOptions &options, const fs::path &defaultLauncher) {
+    CheckedInputs checked = checkInputs(options, defaultLauncher);
+    checked.plan.info = infoDictionary(options, checked);
+    return std::move(checked.plan);
 }
 
 } // namespace bundle_make

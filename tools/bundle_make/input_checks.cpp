@@ -3,8 +3,8 @@
 #include "platform/posix/unicode.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
-#include <cstdint>
-#include <vector>
+#include <cstddef>
+#include <optional>
 
 namespace bundle_make {
 
@@ -19,24 +19,6 @@ bool hasControlCharacter(const std::string &text) {
         if (isControl(static_cast<unsigned char>(c)))
             return true;
     return false;
-}
-
-// The code points of valid UTF-8 text.
-std::vector<std::uint32_t> codePoints(const std::string &text) {
-    std::vector<std::uint32_t> points;
-    for (std::size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        std::uint32_t point = length == 1   ? byte
-                              : length == 2 ? byte & 0x1Fu
-                              : length == 3 ? byte & 0x0Fu
-                                            : byte & 0x07u;
-        for (int k = 1; k < length; ++k)
-            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        points.push_back(point);
-        i += static_cast<std::size_t>(length);
-    }
-    return points;
 }
 
 void checkUtf8(const std::string &what, const std::string &text) {
@@ -95,7 +77,10 @@ void checkBundleIdentifier(const std::string &identifier) {
 
 void checkPlistText(const std::string &option, const std::string &text) {
     checkUtf8("The value of " + option, text);
-    for (std::uint32_t point : codePoints(text)) {
+    // The text is valid, so the decoding stops only at its end.
+    std::size_t pos = 0;
+    while (const std::optional<char32_t> decoded = platform::posix::decodeUtf8(text, pos)) {
+        const char32_t point = *decoded;
         // XML keeps tab and line feed; it cannot hold the other control characters, and
         // a parser turns a carriage return into a line feed.
         bool unkept =
