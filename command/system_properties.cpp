@@ -9,49 +9,35 @@ namespace command {
 
 namespace {
 
-// Search-path folder and domain numbers, as the platform names them.
-constexpr std::uint64_t kApplicationDirectory = 1;
-constexpr std::uint64_t kLibraryDirectory = 5;
-constexpr std::uint64_t kUserDirectory = 7;
-constexpr std::uint64_t kDocumentDirectory = 9;
-constexpr std::uint64_t kAutosavedInformationDirectory = 11;
-constexpr std::uint64_t kDesktopDirectory = 12;
-constexpr std::uint64_t kCachesDirectory = 13;
-constexpr std::uint64_t kApplicationSupportDirectory = 14;
-constexpr std::uint64_t kDownloadsDirectory = 15;
-constexpr std::uint64_t kMoviesDirectory = 17;
-constexpr std::uint64_t kMusicDirectory = 18;
-constexpr std::uint64_t kPicturesDirectory = 19;
-constexpr std::uint64_t kSharedPublicDirectory = 21;
-constexpr std::uint64_t kUserDomain = 1;
-constexpr std::uint64_t kLocalDomain = 2;
+using platform::FolderDomain;
+using platform::StandardFolder;
 
 struct DirectoryProperty {
-    std::uint64_t folder;
-    std::uint64_t domain;
+    StandardFolder folder;
+    FolderDomain domain;
     const char *name;
 };
 
 // In this order; the first row's answer is also the user's Library folder. The
 // "System" rows ask the local domain.
 constexpr std::array<DirectoryProperty, 17> kDirectoryProperties{{
-    {kLibraryDirectory, kUserDomain, "LibraryDirectory"},
-    {kDocumentDirectory, kUserDomain, "DocumentsDirectory"},
-    {kApplicationSupportDirectory, kUserDomain, "ApplicationSupportDirectory"},
-    {kCachesDirectory, kUserDomain, "CachesDirectory"},
-    {kApplicationDirectory, kUserDomain, "ApplicationDirectory"},
-    {kAutosavedInformationDirectory, kUserDomain, "AutosavedInformationDirectory"},
-    {kDesktopDirectory, kUserDomain, "DesktopDirectory"},
-    {kDownloadsDirectory, kUserDomain, "DownloadsDirectory"},
-    {kMoviesDirectory, kUserDomain, "MoviesDirectory"},
-    {kMusicDirectory, kUserDomain, "MusicDirectory"},
-    {kPicturesDirectory, kUserDomain, "PicturesDirectory"},
-    {kSharedPublicDirectory, kUserDomain, "SharedPublicDirectory"},
-    {kLibraryDirectory, kLocalDomain, "SystemLibraryDirectory"},
-    {kApplicationSupportDirectory, kLocalDomain, "SystemApplicationSupportDirectory"},
-    {kCachesDirectory, kLocalDomain, "SystemCachesDirectory"},
-    {kApplicationDirectory, kLocalDomain, "SystemApplicationDirectory"},
-    {kUserDirectory, kLocalDomain, "SystemUserDirectory"},
+    {StandardFolder::Library, FolderDomain::User, "LibraryDirectory"},
+    {StandardFolder::Documents, FolderDomain::User, "DocumentsDirectory"},
+    {StandardFolder::ApplicationSupport, FolderDomain::User, "ApplicationSupportDirectory"},
+    {StandardFolder::Caches, FolderDomain::User, "CachesDirectory"},
+    {StandardFolder::Applications, FolderDomain::User, "ApplicationDirectory"},
+    {StandardFolder::AutosavedInformation, FolderDomain::User, "AutosavedInformationDirectory"},
+    {StandardFolder::Desktop, FolderDomain::User, "DesktopDirectory"},
+    {StandardFolder::Downloads, FolderDomain::User, "DownloadsDirectory"},
+    {StandardFolder::Movies, FolderDomain::User, "MoviesDirectory"},
+    {StandardFolder::Music, FolderDomain::User, "MusicDirectory"},
+    {StandardFolder::Pictures, FolderDomain::User, "PicturesDirectory"},
+    {StandardFolder::SharedPublic, FolderDomain::User, "SharedPublicDirectory"},
+    {StandardFolder::Library, FolderDomain::Local, "SystemLibraryDirectory"},
+    {StandardFolder::ApplicationSupport, FolderDomain::Local, "SystemApplicationSupportDirectory"},
+    {StandardFolder::Caches, FolderDomain::Local, "SystemCachesDirectory"},
+    {StandardFolder::Applications, FolderDomain::Local, "SystemApplicationDirectory"},
+    {StandardFolder::User, FolderDomain::Local, "SystemUserDirectory"},
 }};
 
 struct ModifierProperty {
@@ -76,7 +62,8 @@ constexpr std::uint64_t kDeviceIndependentFlagsMask = 0xFFFF0000;
 } // namespace
 
 std::optional<std::string> addDirectoryToSystemArguments(platform::Platform &platform,
-                                                         std::uint64_t folder, std::uint64_t domain,
+                                                         platform::StandardFolder folder,
+                                                         platform::FolderDomain domain,
                                                          const std::string &name,
                                                          std::vector<std::string> &list) {
     std::vector<std::string> paths = platform.searchPathForDirectories(folder, domain);

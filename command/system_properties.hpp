@@ -15,7 +15,8 @@ namespace command {
 void addLaunchContextProperties(core::LaunchState &state, platform::Platform &platform);
 
 std::optional<std::string> addDirectoryToSystemArguments(platform::Platform &platform,
-                                                         std::uint64_t folder, std::uint64_t domain,
+                                                         platform::StandardFolder folder,
+                                                         platform::FolderDomain domain,
                                                          const std::string &name,
                                                          std::vector<std::string> &list);
 void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string &name,

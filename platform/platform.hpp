@@ -20,6 +20,43 @@ namespace platform {
 
 enum class FileKind { Missing, File, Directory };
 
+// The standard folders the launch asks for, numbered as Foundation's search-path
+// directories (NSSearchPathDirectory) so that the macOS provider passes them on as
+// they are.
+enum class StandardFolder : std::uint64_t {
+    Applications = 1,
+    Library = 5,
+    User = 7, // the folder of the users' home folders
+    Documents = 9,
+    AutosavedInformation = 11,
+    Desktop = 12,
+    Caches = 13,
+    ApplicationSupport = 14,
+    Downloads = 15,
+    Movies = 17,
+    Music = 18,
+    Pictures = 19,
+    SharedPublic = 21,
+};
+
+// Where a standard folder is looked for; the values are bits of a mask, as
+// Foundation's search-path domains (NSSearchPathDomainMask) are.
+enum class FolderDomain : std::uint64_t {
+    User = 1,
+    Local = 2,
+    Network = 4,
+    System = 8,
+};
+
+constexpr FolderDomain operator|(FolderDomain a, FolderDomain b) {
+    return static_cast<FolderDomain>(static_cast<std::uint64_t>(a) | static_cast<std::uint64_t>(b));
+}
+
+// Whether the mask has the domain's bit.
+constexpr bool includes(FolderDomain mask, FolderDomain domain) {
+    return (static_cast<std::uint64_t>(mask) & static_cast<std::uint64_t>(domain)) != 0;
+}
+
 struct TaskOutput {
     // Each output decoded as UTF-8; absent when it is not valid UTF-8.
     std::optional<std::string> standardOutput;
@@ -66,10 +103,10 @@ class Platform {
                                                         int suffixLength) = 0;
 
     // --- folders of the user and the computer ---
-    // The paths of a standard folder (search-path folder and domain numbers), tildes
-    // expanded; possibly none.
-    virtual std::vector<std::string> searchPathForDirectories(std::uint64_t folder,
-                                                              std::uint64_t domain) = 0;
+    // The paths of a standard folder in each domain of the mask, tildes expanded;
+    // possibly none.
+    virtual std::vector<std::string> searchPathForDirectories(StandardFolder folder,
+                                                              FolderDomain domains) = 0;
     virtual std::string temporaryDirectory() = 0;
     virtual std::string homeDirectory() = 0;
     // The home folder recorded for the real user in the user database; absent when the

@@ -7,11 +7,12 @@
 
 namespace platform::macos {
 
-std::vector<std::string> MacosPlatform::searchPathForDirectories(std::uint64_t folder,
-                                                                 std::uint64_t domain) {
+// The folder and domain values are Foundation's own.
+std::vector<std::string> MacosPlatform::searchPathForDirectories(StandardFolder folder,
+                                                                 FolderDomain domains) {
     NSArray *paths =
         NSSearchPathForDirectoriesInDomains(static_cast<NSSearchPathDirectory>(folder),
-                                            static_cast<NSSearchPathDomainMask>(domain), YES);
+                                            static_cast<NSSearchPathDomainMask>(domains), YES);
     return toStrings(paths);
 }
 

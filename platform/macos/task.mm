@@ -1,6 +1,7 @@
 // Running a tool (NSTask with NSPipe).
 #include "platform/macos/macos_platform.hpp"
 #include "platform/macos/value_conversion.hpp"
+#include "platform/posix/retry_interrupted.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -50,22 +51,21 @@ void readBothToEnd(NSPipe *output, NSPipe *errors, NSMutableData *outputData,
     int openEnds = 2;
     char buffer[65536];
     while (openEnds > 0) {
-        if (::poll(ends, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        if (posix::retryInterrupted([&] { return ::poll(ends, 2, -1); }) < 0) {
             throw std::runtime_error("The output of " + path +
                                      " could not be read: " + std::strerror(errno));
         }
         for (int i = 0; i < 2; ++i) {
             if (ends[i].fd < 0 || ends[i].revents == 0)
                 continue;
-            ssize_t count = ::read(ends[i].fd, buffer, sizeof buffer);
+            const ssize_t count =
+                posix::retryInterrupted([&] { return ::read(ends[i].fd, buffer, sizeof buffer); });
             if (count > 0) {
                 [sinks[i] appendBytes:buffer length:static_cast<NSUInteger>(count)];
             } else if (count == 0) {
                 ends[i].fd = -1; // its end: poll passes over it from now on
                 --openEnds;
-            } else if (errno != EINTR && errno != EAGAIN) {
+            } else if (errno != EAGAIN) { // EAGAIN: nothing to read after all
                 throw std::runtime_error("The output of " + path +
                                          " could not be read: " + std::strerror(errno));
             }

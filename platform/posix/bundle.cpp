@@ -5,14 +5,11 @@
 #include "platform/posix/plist_reader.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/strings_file.hpp"
+#include "platform/posix/whole_file.hpp"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::posix {
@@ -58,53 +55,11 @@ std::string bundleOfExecutable(const std::string &executable) {
     return folder;
 }
 
-struct FileContents {
-    enum Status { Read, Missing, Unreadable } status;
-    std::string bytes;
-    std::string reason; // why it could not be read
-};
-
-FileContents readWholeFile(const std::string &path) {
-    // Non-blocking, so that a pipe in a file's place cannot stall the launch.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return {FileContents::Missing, {}, {}};
-        return {FileContents::Unreadable, {}, std::strerror(error)};
-    }
-    FileContents contents{FileContents::Read, {}, {}};
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        contents = {FileContents::Unreadable, {}, std::strerror(errno)};
-    } else if (S_ISDIR(info.st_mode)) {
-        contents = {FileContents::Unreadable, {}, std::strerror(EISDIR)};
-    } else if (!S_ISREG(info.st_mode)) {
-        contents = {FileContents::Unreadable, {}, "Not a regular file"};
-    } else {
-        char buffer[65536];
-        for (;;) {
-            ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                contents = {FileContents::Unreadable, {}, std::strerror(errno)};
-                break;
-            }
-            if (count == 0)
-                break;
-            contents.bytes.append(buffer, static_cast<std::size_t>(count));
-        }
-    }
-    ::close(fd);
-    return contents;
-}
-
 Dictionary readInfoDictionary(const std::string &path) {
-    FileContents file = readWholeFile(path);
-    if (file.status == FileContents::Missing)
+    WholeFile file = readWholeFile(path);
+    if (file.status == WholeFile::Status::Missing)
         return Dictionary();
-    if (file.status == FileContents::Unreadable)
+    if (file.status == WholeFile::Status::Unreadable)
         throw std::runtime_error("The Info.plist at " + path + " cannot be read: " + file.reason +
                                  ".");
     std::optional<Value> root = parsePropertyList(file.bytes);
@@ -165,10 +120,10 @@ std::string PosixPlatform::localizedString(const std::string &key) {
             std::string path = appendPathComponent(
                 folder.empty() ? resources : appendPathComponent(resources, folder),
                 "Localizable.strings");
-            FileContents file = readWholeFile(path);
-            if (file.status == FileContents::Missing)
+            WholeFile file = readWholeFile(path);
+            if (file.status == WholeFile::Status::Missing)
                 continue;
-            if (file.status == FileContents::Unreadable)
+            if (file.status == WholeFile::Status::Unreadable)
                 throw std::runtime_error("The strings file " + path +
                                          " cannot be read: " + file.reason + ".");
             strings = parseStringsFile(file.bytes, path);

@@ -1,5 +1,6 @@
 #include "platform/posix/file_descriptor.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/standardize_path.hpp"
 
 #include <cerrno>
@@ -54,12 +55,9 @@ std::string destinationError(const std::string &from, const std::string &to, int
 // Writes all of `count` bytes, across partial writes and interruptions.
 bool writeAll(int fd, const char *data, std::size_t count) {
     while (count > 0) {
-        ssize_t written = ::write(fd, data, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t written = retryInterrupted([&] { return ::write(fd, data, count); });
+        if (written < 0)
             return false;
-        }
         data += written;
         count -= static_cast<std::size_t>(written);
     }
@@ -70,12 +68,9 @@ bool writeAll(int fd, const char *data, std::size_t count) {
 int copyBytes(int from, int to) {
     char buffer[65536];
     for (;;) {
-        ssize_t count = ::read(from, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t count = retryInterrupted([&] { return ::read(from, buffer, sizeof buffer); });
+        if (count < 0)
             return errno;
-        }
         if (count == 0)
             return 0;
         if (!writeAll(to, buffer, static_cast<std::size_t>(count)))
@@ -154,7 +149,9 @@ std::optional<std::string> PosixPlatform::copyFile(const std::string &from, cons
         return destinationError(from, to, errno);
 
     int error = copyBytes(source.get(), destination.get());
-    // A failed close can be the first sign of a failed write (a full disk, say).
+    // A failed close can be the first sign of a failed write (a full disk, say). An
+    // interrupted close has released the descriptor all the same, so it is neither made
+    // again nor taken for a failure.
     if (::close(destination.release()) != 0 && error == 0 && errno != EINTR)
         error = errno;
     if (error == 0)

@@ -28,14 +28,13 @@ bool isThere(const std::filesystem::path &path) {
 // file cannot be read or parsed.
 std::optional<Dictionary> readEntries(const std::filesystem::path &file,
                                       const std::function<void(const std::string &)> &log) {
-    std::string problem;
-    const auto content = readWholeFile(file.string(), &problem);
-    if (!content) {
+    const WholeFile content = readWholeFile(file.string());
+    if (!content.read()) {
         log("Ignoring the Java preferences file " + file.string() + ": it cannot be read (" +
-            problem + ")");
+            content.reason + ")");
         return std::nullopt;
     }
-    PrefsXml parsed = parsePrefsXml(*content);
+    PrefsXml parsed = parsePrefsXml(content.bytes);
     if (!parsed.entries) {
         log("Ignoring the Java preferences file " + file.string() + ": " + parsed.problem);
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/posix/nslog.hpp"
 
-#include <cerrno>
+#include "platform/posix/retry_interrupted.hpp"
+
 #include <cstdio>
 #include <limits.h>
 #include <unistd.h>
@@ -60,12 +61,10 @@ void writeLogLine(const std::string &line) {
     // One write puts the line out whole; the loop only finishes a line that a full
     // pipe or a signal cut short.
     while (left > 0) {
-        ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t written =
+            retryInterrupted([&] { return ::write(STDERR_FILENO, data, left); });
+        if (written < 0)
             return; // nowhere to report that standard error is gone
-        }
         data += written;
         left -= static_cast<std::size_t>(written);
     }

@@ -33,8 +33,8 @@ class PosixPlatform : public Platform {
     std::optional<std::string> createUniqueFile(const std::string &pathTemplate,
                                                 int suffixLength) override;
 
-    std::vector<std::string> searchPathForDirectories(std::uint64_t folder,
-                                                      std::uint64_t domain) override;
+    std::vector<std::string> searchPathForDirectories(StandardFolder folder,
+                                                      FolderDomain domains) override;
     std::string temporaryDirectory() override;
     std::string homeDirectory() override;
     std::optional<std::string> userDatabaseHome() override;

@@ -4,11 +4,16 @@
 
 namespace platform::posix {
 
-std::vector<std::string> PosixPlatform::searchPathForDirectories(std::uint64_t folder,
-                                                                 std::uint64_t domain) {
+std::vector<std::string> PosixPlatform::searchPathForDirectories(StandardFolder folder,
+                                                                 FolderDomain domains) {
     const XdgSources sources{homeDirectory(), environment(),
-                             [](const std::string &path) { return readWholeFile(path); }};
-    return xdgStandardFolders(folder, domain, sources);
+                             [](const std::string &path) -> std::optional<std::string> {
+                                 WholeFile file = readWholeFile(path);
+                                 if (!file.read())
+                                     return std::nullopt;
+                                 return std::move(file.bytes);
+                             }};
+    return xdgStandardFolders(folder, domains, sources);
 }
 
 } // namespace platform::posix

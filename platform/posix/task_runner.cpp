@@ -1,6 +1,7 @@
 #include "platform/posix/task_runner.hpp"
 
 #include "platform/posix/file_descriptor.hpp"
+#include "platform/posix/retry_interrupted.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -139,21 +140,19 @@ int readBoth(FileDescriptor &output, FileDescriptor &error, std::string &outputT
     char buffer[65536];
     int open = 2;
     while (open > 0) {
-        int ready = ::poll(watched, 2, -1);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
+        if (retryInterrupted([&] { return ::poll(watched, 2, -1); }) < 0)
             return errno;
-        }
         for (int i = 0; i < 2; ++i) {
             if (watched[i].fd < 0 || watched[i].revents == 0)
                 continue;
-            ssize_t count = ::read(watched[i].fd, buffer, sizeof buffer);
+            const ssize_t count =
+                retryInterrupted([&] { return ::read(watched[i].fd, buffer, sizeof buffer); });
             if (count > 0) {
                 texts[i]->append(buffer, static_cast<std::size_t>(count));
                 continue;
             }
-            if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            // Nothing to read after all: poll is asked again.
+            if (count < 0 && errno == EAGAIN)
                 continue;
             if (count < 0 && firstError == 0)
                 firstError = errno;
@@ -190,10 +189,8 @@ ProcessResult runProcess(const std::string &path, const std::vector<std::string>
     error.read.reset();
 
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            fail(path, "cannot be waited for", errno);
-    }
+    if (retryInterrupted([&] { return ::waitpid(pid, &status, 0); }) < 0)
+        fail(path, "cannot be waited for", errno);
     if (readError != 0)
         fail(path, "output cannot be read", readError);
     if (WIFEXITED(status))

@@ -1,60 +1,55 @@
 #include "platform/posix/whole_file.hpp"
 
+#include "platform/posix/file_descriptor.hpp"
+#include "platform/posix/retry_interrupted.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::posix {
 
 namespace {
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
+WholeFile notRead(WholeFile::Status status, std::string reason) {
+    return {status, {}, std::move(reason)};
+}
 
-  private:
-    int fd_;
-};
-
-std::optional<std::string> failed(std::string *problem, const std::string &reason) {
-    if (problem)
-        *problem = reason;
-    return std::nullopt;
+WholeFile unreadable(int error) {
+    return notRead(WholeFile::Status::Unreadable, std::strerror(error));
 }
 
 } // namespace
 
-std::optional<std::string> readWholeFile(const std::string &path, std::string *problem) {
-    // O_NONBLOCK only matters for a FIFO, which must not hang the open.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return failed(problem, std::strerror(errno));
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0)
-        return failed(problem, std::strerror(errno));
-    if (!S_ISREG(status.st_mode))
-        return failed(problem, "not a regular file");
-    std::string content;
-    char buffer[8192];
+WholeFile readWholeFile(const std::string &path) {
+    FileDescriptor fd(
+        retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+    if (!fd.valid()) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return notRead(WholeFile::Status::Missing, std::strerror(error));
+        return unreadable(error);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return unreadable(errno);
+    if (S_ISDIR(info.st_mode))
+        return unreadable(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return notRead(WholeFile::Status::Unreadable, "Not a regular file");
+    WholeFile file;
+    char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return failed(problem, std::strerror(errno));
-        }
-        if (got == 0)
-            return content;
-        content.append(buffer, static_cast<std::size_t>(got));
+        const ssize_t count =
+            retryInterrupted([&] { return ::read(fd.get(), buffer, sizeof buffer); });
+        if (count < 0)
+            return unreadable(errno);
+        if (count == 0)
+            return file;
+        file.bytes.append(buffer, static_cast<std::size_t>(count));
     }
 }
 

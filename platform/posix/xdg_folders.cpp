@@ -79,13 +79,13 @@ std::string userFolder(const XdgSources &sources, StandardFolder folder) {
         const char *fallback;
     };
     static constexpr Row rows[] = {
-        {DesktopFolder, "DESKTOP", "Desktop"},
-        {DocumentFolder, "DOCUMENTS", "Documents"},
-        {DownloadsFolder, "DOWNLOAD", "Downloads"},
-        {MoviesFolder, "VIDEOS", "Videos"},
-        {MusicFolder, "MUSIC", "Music"},
-        {PicturesFolder, "PICTURES", "Pictures"},
-        {SharedPublicFolder, "PUBLICSHARE", "Public"},
+        {StandardFolder::Desktop, "DESKTOP", "Desktop"},
+        {StandardFolder::Documents, "DOCUMENTS", "Documents"},
+        {StandardFolder::Downloads, "DOWNLOAD", "Downloads"},
+        {StandardFolder::Movies, "VIDEOS", "Videos"},
+        {StandardFolder::Music, "MUSIC", "Music"},
+        {StandardFolder::Pictures, "PICTURES", "Pictures"},
+        {StandardFolder::SharedPublic, "PUBLICSHARE", "Public"},
     };
     for (const Row &row : rows) {
         if (row.folder != folder)
@@ -100,29 +100,30 @@ std::string userFolder(const XdgSources &sources, StandardFolder folder) {
     return {};
 }
 
-std::optional<std::string> answerInDomain(std::uint64_t folder, std::uint64_t domain,
+// One domain's answer (`domain` is a single bit of the mask).
+std::optional<std::string> answerInDomain(StandardFolder folder, FolderDomain domain,
                                           const XdgSources &sources) {
-    if (domain == LocalDomain)
-        return folder == UserFolder ? std::optional<std::string>(
-                                          useraddHomeFolder(sources.readFile(useraddDefaults)))
-                                    : std::nullopt;
-    if (domain != UserDomain)
+    if (domain == FolderDomain::Local)
+        return folder == StandardFolder::User ? std::optional<std::string>(useraddHomeFolder(
+                                                    sources.readFile(useraddDefaults)))
+                                              : std::nullopt;
+    if (domain != FolderDomain::User)
         return std::nullopt;
     switch (folder) {
-    case ApplicationSupportFolder:
+    case StandardFolder::ApplicationSupport:
         return xdgBaseDirectory(sources, "XDG_DATA_HOME", ".local/share");
-    case CachesFolder:
+    case StandardFolder::Caches:
         return xdgBaseDirectory(sources, "XDG_CACHE_HOME", ".cache");
-    case AutosavedInformationFolder:
+    case StandardFolder::AutosavedInformation:
         return xdgBaseDirectory(sources, "XDG_DATA_HOME", ".local/share") + "/Autosave Information";
-    case DesktopFolder:
-    case DocumentFolder:
-    case DownloadsFolder:
-    case MoviesFolder:
-    case MusicFolder:
-    case PicturesFolder:
-    case SharedPublicFolder:
-        return userFolder(sources, static_cast<StandardFolder>(folder));
+    case StandardFolder::Desktop:
+    case StandardFolder::Documents:
+    case StandardFolder::Downloads:
+    case StandardFolder::Movies:
+    case StandardFolder::Music:
+    case StandardFolder::Pictures:
+    case StandardFolder::SharedPublic:
+        return userFolder(sources, folder);
     default:
         return std::nullopt;
     }
@@ -171,11 +172,12 @@ std::string useraddHomeFolder(const std::optional<std::string> &contents) {
     return home;
 }
 
-std::vector<std::string> xdgStandardFolders(std::uint64_t folder, std::uint64_t domain,
+std::vector<std::string> xdgStandardFolders(StandardFolder folder, FolderDomain domains,
                                             const XdgSources &sources) {
     std::vector<std::string> paths;
-    for (const std::uint64_t each : {UserDomain, LocalDomain, NetworkDomain, SystemDomain}) {
-        if (!(domain & each))
+    for (const FolderDomain each :
+         {FolderDomain::User, FolderDomain::Local, FolderDomain::Network, FolderDomain::System}) {
+        if (!includes(domains, each))
             continue;
         // An answer built on a home folder that is not an absolute path means nothing.
         if (auto path = answerInDomain(folder, each, sources); path && path->starts_with('/'))

@@ -3,7 +3,8 @@
 // directories (user-dirs.dirs) and useradd's default home folder.
 #pragma once
 
-#include <cstdint>
+#include "platform/platform.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,31 +12,6 @@
 #include <vector>
 
 namespace platform::posix {
-
-// Search-path folder numbers.
-enum StandardFolder : std::uint64_t {
-    ApplicationFolder = 1,
-    LibraryFolder = 5,
-    UserFolder = 7,
-    DocumentFolder = 9,
-    AutosavedInformationFolder = 11,
-    DesktopFolder = 12,
-    CachesFolder = 13,
-    ApplicationSupportFolder = 14,
-    DownloadsFolder = 15,
-    MoviesFolder = 17,
-    MusicFolder = 18,
-    PicturesFolder = 19,
-    SharedPublicFolder = 21,
-};
-
-// Search-path domain masks.
-enum StandardDomain : std::uint64_t {
-    UserDomain = 1,
-    LocalDomain = 2,
-    NetworkDomain = 4,
-    SystemDomain = 8,
-};
 
 // What the answers are made from; tests give their own.
 struct XdgSources {
@@ -71,7 +47,7 @@ std::string useraddHomeFolder(const std::optional<std::string> &contents);
 //   local domain: the user folder (the parent of new home folders);
 // and nothing else (Library and Applications have no Linux form, and the local
 // domain has no shared data or cache folder of its own there).
-std::vector<std::string> xdgStandardFolders(std::uint64_t folder, std::uint64_t domain,
+std::vector<std::string> xdgStandardFolders(StandardFolder folder, FolderDomain domains,
                                             const XdgSources &sources);
 
 } // namespace platform::posix

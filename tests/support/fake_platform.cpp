@@ -83,9 +83,9 @@ std::optional<std::string> FakePlatform::createUniqueFile(const std::string &pat
     return buffer;
 }
 
-std::vector<std::string> FakePlatform::searchPathForDirectories(std::uint64_t folder,
-                                                                std::uint64_t domain) {
-    auto it = folders.find({folder, domain});
+std::vector<std::string> FakePlatform::searchPathForDirectories(platform::StandardFolder folder,
+                                                                platform::FolderDomain domains) {
+    auto it = folders.find({folder, domains});
     return it == folders.end() ? std::vector<std::string>{} : it->second;
 }
 

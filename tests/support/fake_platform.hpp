@@ -22,7 +22,9 @@ class FakePlatform : public platform::Platform {
     std::optional<std::string> identifier;
     std::map<std::string, std::string> strings; // localized texts by key
     std::map<std::string, platform::Dictionary> userDefaults;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::string>> folders;
+    // The answers by folder and domain mask, the mask as asked for.
+    std::map<std::pair<platform::StandardFolder, platform::FolderDomain>, std::vector<std::string>>
+        folders;
     std::string tempDir = "/tmp";
     std::string home = "/home/user";
     std::optional<std::string> databaseHome = std::string("/home/user");
@@ -63,8 +65,8 @@ class FakePlatform : public platform::Platform {
     std::optional<std::string> copyFile(const std::string &from, const std::string &to) override;
     std::optional<std::string> createUniqueFile(const std::string &pathTemplate,
                                                 int suffixLength) override;
-    std::vector<std::string> searchPathForDirectories(std::uint64_t folder,
-                                                      std::uint64_t domain) override;
+    std::vector<std::string> searchPathForDirectories(platform::StandardFolder folder,
+                                                      platform::FolderDomain domains) override;
     std::string temporaryDirectory() override { return tempDir; }
     std::string homeDirectory() override { return home; }
     std::optional<std::string> userDatabaseHome() override { return databaseHome; }

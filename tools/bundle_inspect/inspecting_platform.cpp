@@ -83,9 +83,10 @@ std::optional<std::string> InspectingPlatform::createUniqueFile(const std::strin
     return pathTemplate;
 }
 
-std::vector<std::string> InspectingPlatform::searchPathForDirectories(std::uint64_t folder,
-                                                                      std::uint64_t domain) {
-    return provider_.searchPathForDirectories(folder, domain);
+std::vector<std::string>
+InspectingPlatform::searchPathForDirectories(platform::StandardFolder folder,
+                                             platform::FolderDomain domains) {
+    return provider_.searchPathForDirectories(folder, domains);
 }
 std::string InspectingPlatform::temporaryDirectory() {
     return provider_.temporaryDirectory();

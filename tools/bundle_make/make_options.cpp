@@ -33,7 +33,7 @@ std::pair<std::string, std::string> splitDefaultOption(const std::string &text) 
 }
 
 std::vector<OptionDefinition> optionDefinitions() {
-    auto single = [](std::optional<std::string> MakeOptions::*field, std::string option) {
+    auto single = [](std::optional<std::string> MakeOptions::*field, const std::string &option) {
         return
             [field, option](MakeOptions &o, const std::string &v) { setOnce(o.*field, option, v); };
     };

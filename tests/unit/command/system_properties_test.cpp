@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 using command_testing::CommandFixture;
+using Domain = platform::FolderDomain;
+using Folder = platform::StandardFolder;
 
 namespace {
 
 constexpr const char *kLibraryPathEntry = "-Djava.library.path=/B/Contents/MacOS";
+constexpr std::pair kUserLibrary{Folder::Library, Domain::User};
+
+std::string number(auto value) {
+    return std::to_string(static_cast<std::uint64_t>(value));
+}
 
 struct SystemProperties : CommandFixture, ::testing::Test {
     std::string userLibrary;
@@ -17,13 +24,25 @@ struct SystemProperties : CommandFixture, ::testing::Test {
         userLibrary = dir.mkdir("home/Library").string();
         dir.mkdir("home/Library/Containers");
         // Every row answers with its own path: folder and domain numbers in the text.
-        const std::pair<std::uint64_t, std::uint64_t> rows[] = {
-            {9, 1},  {14, 1}, {13, 1}, {1, 1}, {11, 1}, {12, 1}, {15, 1}, {17, 1},
-            {18, 1}, {19, 1}, {21, 1}, {5, 2}, {14, 2}, {13, 2}, {1, 2},  {7, 2}};
+        const std::pair<Folder, Domain> rows[] = {{Folder::Documents, Domain::User},
+                                                  {Folder::ApplicationSupport, Domain::User},
+                                                  {Folder::Caches, Domain::User},
+                                                  {Folder::Applications, Domain::User},
+                                                  {Folder::AutosavedInformation, Domain::User},
+                                                  {Folder::Desktop, Domain::User},
+                                                  {Folder::Downloads, Domain::User},
+                                                  {Folder::Movies, Domain::User},
+                                                  {Folder::Music, Domain::User},
+                                                  {Folder::Pictures, Domain::User},
+                                                  {Folder::SharedPublic, Domain::User},
+                                                  {Folder::Library, Domain::Local},
+                                                  {Folder::ApplicationSupport, Domain::Local},
+                                                  {Folder::Caches, Domain::Local},
+                                                  {Folder::Applications, Domain::Local},
+                                                  {Folder::User, Domain::Local}};
         for (const auto &[folder, domain] : rows)
-            fake.folders[{folder, domain}] = {"/f" + std::to_string(folder) + "d" +
-                                              std::to_string(domain)};
-        fake.folders[{5, 1}] = {userLibrary};
+            fake.folders[{folder, domain}] = {"/f" + number(folder) + "d" + number(domain)};
+        fake.folders[kUserLibrary] = {userLibrary};
         fake.databaseHome = "/home/jane doe";
         fake.modifiers = 0;
         state.systemArguments = {kLibraryPathEntry};
@@ -108,8 +127,8 @@ TEST_F(SystemProperties, ModifierFlagsAreMaskedToTheDeviceIndependentBits) {
 }
 
 TEST_F(SystemProperties, LookupsThatDoNotAnswerLeaveOutTheirEntries) {
-    fake.folders[{9, 1}] = {"/first documents", "/second documents"};
-    fake.folders.erase({14, 1});
+    fake.folders[{Folder::Documents, Domain::User}] = {"/first documents", "/second documents"};
+    fake.folders.erase({Folder::ApplicationSupport, Domain::User});
     fake.databaseHome.reset();
     fake.modifiers.reset();
     auto list = added();
@@ -138,20 +157,20 @@ TEST_F(SystemProperties, TheSandboxFlagNeedsAContainersFolderInTheUsersLibrary) 
         {"no Library answer",
          [](CommandFixture &f, const std::string &) {
              f.dir.mkdir("Library/Containers");
-             f.fake.folders.erase({5, 1});
+             f.fake.folders.erase(kUserLibrary);
          },
          "-DSandboxEnabled=false"},
         {"Library given with a trailing slash",
          [](CommandFixture &f, const std::string &library) {
              f.dir.mkdir("Library/Containers");
-             f.fake.folders[{5, 1}] = {library + "/"};
+             f.fake.folders[kUserLibrary] = {library + "/"};
          },
          "-DSandboxEnabled=true"},
     };
     for (const auto &c : cases) {
         CommandFixture f;
         const std::string library = f.dir.mkdir("Library").string();
-        f.fake.folders[{5, 1}] = {library};
+        f.fake.folders[kUserLibrary] = {library};
         f.fake.databaseHome.reset();
         c.arrange(f, library);
         command::addLaunchContextProperties(f.state, f.fake);

@@ -13,6 +13,8 @@
 #include <vector>
 
 using namespace platform::posix;
+using Domain = platform::FolderDomain;
+using Folder = platform::StandardFolder;
 using Paths = std::vector<std::string>;
 
 namespace {
@@ -33,46 +35,47 @@ XdgSources sourcesOf(std::string home, std::vector<std::pair<std::string, std::s
 }
 
 struct Row {
-    std::uint64_t folder;
-    std::uint64_t domain;
+    Folder folder;
+    Domain domain;
     Paths expected;
 };
 
 void expectRows(const XdgSources &sources, const std::vector<Row> &rows) {
     for (const auto &[folder, domain, expected] : rows)
         EXPECT_EQ(xdgStandardFolders(folder, domain, sources), expected)
-            << "folder " << folder << ", domain " << domain;
+            << "folder " << static_cast<std::uint64_t>(folder) << ", domain "
+            << static_cast<std::uint64_t>(domain);
 }
 
 TEST(XdgStandardFolders, DefaultsWithoutXdgVariablesOrFiles) {
     Files files;
     const auto sources = sourcesOf("/home/ann", {{"PATH", "/usr/bin"}}, files);
     expectRows(sources, {
-                            {ApplicationSupportFolder, UserDomain, {"/home/ann/.local/share"}},
-                            {CachesFolder, UserDomain, {"/home/ann/.cache"}},
-                            {AutosavedInformationFolder,
-                             UserDomain,
+                            {Folder::ApplicationSupport, Domain::User, {"/home/ann/.local/share"}},
+                            {Folder::Caches, Domain::User, {"/home/ann/.cache"}},
+                            {Folder::AutosavedInformation,
+                             Domain::User,
                              {"/home/ann/.local/share/Autosave Information"}},
-                            {DesktopFolder, UserDomain, {"/home/ann/Desktop"}},
-                            {DocumentFolder, UserDomain, {"/home/ann/Documents"}},
-                            {DownloadsFolder, UserDomain, {"/home/ann/Downloads"}},
-                            {MoviesFolder, UserDomain, {"/home/ann/Videos"}},
-                            {MusicFolder, UserDomain, {"/home/ann/Music"}},
-                            {PicturesFolder, UserDomain, {"/home/ann/Pictures"}},
-                            {SharedPublicFolder, UserDomain, {"/home/ann/Public"}},
-                            {LibraryFolder, UserDomain, {}},
-                            {ApplicationFolder, UserDomain, {}},
-                            {UserFolder, UserDomain, {}},
-                            {UserFolder, LocalDomain, {"/home"}},
-                            {LibraryFolder, LocalDomain, {}},
-                            {ApplicationSupportFolder, LocalDomain, {}},
-                            {CachesFolder, LocalDomain, {}},
-                            {ApplicationFolder, LocalDomain, {}},
-                            {ApplicationSupportFolder, SystemDomain, {}},
-                            {DesktopFolder, NetworkDomain, {}},
+                            {Folder::Desktop, Domain::User, {"/home/ann/Desktop"}},
+                            {Folder::Documents, Domain::User, {"/home/ann/Documents"}},
+                            {Folder::Downloads, Domain::User, {"/home/ann/Downloads"}},
+                            {Folder::Movies, Domain::User, {"/home/ann/Videos"}},
+                            {Folder::Music, Domain::User, {"/home/ann/Music"}},
+                            {Folder::Pictures, Domain::User, {"/home/ann/Pictures"}},
+                            {Folder::SharedPublic, Domain::User, {"/home/ann/Public"}},
+                            {Folder::Library, Domain::User, {}},
+                            {Folder::Applications, Domain::User, {}},
+                            {Folder::User, Domain::User, {}},
+                            {Folder::User, Domain::Local, {"/home"}},
+                            {Folder::Library, Domain::Local, {}},
+                            {Folder::ApplicationSupport, Domain::Local, {}},
+                            {Folder::Caches, Domain::Local, {}},
+                            {Folder::Applications, Domain::Local, {}},
+                            {Folder::ApplicationSupport, Domain::System, {}},
+                            {Folder::Desktop, Domain::Network, {}},
                             // A mask of several domains answers for each of them in turn.
-                            {UserFolder, UserDomain | LocalDomain, {"/home"}},
-                            {CachesFolder, UserDomain | LocalDomain, {"/home/ann/.cache"}},
+                            {Folder::User, Domain::User | Domain::Local, {"/home"}},
+                            {Folder::Caches, Domain::User | Domain::Local, {"/home/ann/.cache"}},
                         });
     // The user folders were looked for in the default config folder.
     EXPECT_EQ(files.read.front(), "/home/ann/.config/user-dirs.dirs");
@@ -101,19 +104,19 @@ XDG_TEMPLATES_DIR="$HOME/Vorlagen"
                                    files);
     expectRows(sources,
                {
-                   {ApplicationSupportFolder, UserDomain, {"/data"}},
-                   {CachesFolder, UserDomain, {"/var/cache/ann"}},
-                   {AutosavedInformationFolder, UserDomain, {"/data/Autosave Information"}},
-                   {DesktopFolder, UserDomain, {"/home/ann/Schreibtisch"}},
-                   {DownloadsFolder, UserDomain, {"/srv/downloads"}},
+                   {Folder::ApplicationSupport, Domain::User, {"/data"}},
+                   {Folder::Caches, Domain::User, {"/var/cache/ann"}},
+                   {Folder::AutosavedInformation, Domain::User, {"/data/Autosave Information"}},
+                   {Folder::Desktop, Domain::User, {"/home/ann/Schreibtisch"}},
+                   {Folder::Downloads, Domain::User, {"/srv/downloads"}},
                    // "$HOME/" marks a disabled folder: the home folder itself.
-                   {DocumentFolder, UserDomain, {"/home/ann"}},
-                   {MusicFolder, UserDomain, {"/home/ann/My \"Music\""}},
+                   {Folder::Documents, Domain::User, {"/home/ann"}},
+                   {Folder::Music, Domain::User, {"/home/ann/My \"Music\""}},
                    // Neither "$HOME/..." nor "/...": the default.
-                   {PicturesFolder, UserDomain, {"/home/ann/Pictures"}},
+                   {Folder::Pictures, Domain::User, {"/home/ann/Pictures"}},
                    // The last line for a name wins, as when the shell reads it.
-                   {MoviesFolder, UserDomain, {"/home/ann/Filme"}},
-                   {SharedPublicFolder, UserDomain, {"/home/ann/Public"}},
+                   {Folder::Movies, Domain::User, {"/home/ann/Filme"}},
+                   {Folder::SharedPublic, Domain::User, {"/home/ann/Public"}},
                });
 }
 
@@ -125,9 +128,9 @@ TEST(XdgStandardFolders, EmptyOrRelativeVariablesUseTheDefaults) {
         {{"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", "rel/cache"}, {"XDG_CONFIG_HOME", "cfg"}},
         files);
     expectRows(sources, {
-                            {ApplicationSupportFolder, UserDomain, {"/home/ann/.local/share"}},
-                            {CachesFolder, UserDomain, {"/home/ann/.cache"}},
-                            {DesktopFolder, UserDomain, {"/home/ann/Bureau"}},
+                            {Folder::ApplicationSupport, Domain::User, {"/home/ann/.local/share"}},
+                            {Folder::Caches, Domain::User, {"/home/ann/.cache"}},
+                            {Folder::Desktop, Domain::User, {"/home/ann/Bureau"}},
                         });
 }
 
@@ -135,10 +138,10 @@ TEST(XdgStandardFolders, NoHomeFolderMeansNoAnswerBuiltOnIt) {
     Files files;
     const auto sources = sourcesOf("", {{"XDG_CACHE_HOME", "/cache"}}, files);
     expectRows(sources, {
-                            {ApplicationSupportFolder, UserDomain, {}},
-                            {DesktopFolder, UserDomain, {}},
-                            {CachesFolder, UserDomain, {"/cache"}},
-                            {UserFolder, LocalDomain, {"/home"}},
+                            {Folder::ApplicationSupport, Domain::User, {}},
+                            {Folder::Desktop, Domain::User, {}},
+                            {Folder::Caches, Domain::User, {"/cache"}},
+                            {Folder::User, Domain::Local, {"/home"}},
                         });
 }
 
@@ -156,7 +159,7 @@ TEST(XdgStandardFolders, LocalUserFolderFollowsUseraddDefaults) {
         Files files;
         if (contents)
             files.byPath["/etc/default/useradd"] = *contents;
-        EXPECT_EQ(xdgStandardFolders(UserFolder, LocalDomain, sourcesOf("/h", {}, files)),
+        EXPECT_EQ(xdgStandardFolders(Folder::User, Domain::Local, sourcesOf("/h", {}, files)),
                   Paths{expected});
     }
 }
@@ -177,13 +180,13 @@ TEST(PosixStandardFolders, ReadsTheUserDirsFileOfTheConfigFolder) {
     FoldersPlatform provider;
     provider.home = dir.str() + "/home";
     provider.env = {{"XDG_CONFIG_HOME", dir.str() + "/config"}, {"XDG_DATA_HOME", "/data"}};
-    EXPECT_EQ(provider.searchPathForDirectories(DesktopFolder, UserDomain),
+    EXPECT_EQ(provider.searchPathForDirectories(Folder::Desktop, Domain::User),
               Paths{provider.home + "/Arbeitsfläche"});
-    EXPECT_EQ(provider.searchPathForDirectories(PicturesFolder, UserDomain),
+    EXPECT_EQ(provider.searchPathForDirectories(Folder::Pictures, Domain::User),
               Paths{provider.home + "/Pictures"});
-    EXPECT_EQ(provider.searchPathForDirectories(ApplicationSupportFolder, UserDomain),
+    EXPECT_EQ(provider.searchPathForDirectories(Folder::ApplicationSupport, Domain::User),
               Paths{"/data"});
-    EXPECT_EQ(provider.searchPathForDirectories(LibraryFolder, UserDomain), Paths{});
+    EXPECT_EQ(provider.searchPathForDirectories(Folder::Library, Domain::User), Paths{});
 }
 
 } // namespace
