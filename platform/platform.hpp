@@ -52,9 +52,9 @@ constexpr FolderDomain operator|(FolderDomain a, FolderDomain b) {
     return static_cast<FolderDomain>(static_cast<std::uint64_t>(a) | static_cast<std::uint64_t>(b));
 }
 
-// Whether the mask has the domain's bit.
-constexpr bool includes(FolderDomain mask, FolderDomain domain) {
-    return (static_cast<std::uint64_t>(mask) & static_cast<std::uint64_t>(domain)) != 0;
+// Whether the mask of domains has the domain's bit.
+constexpr bool includes(FolderDomain domains, FolderDomain domain) {
+    return (static_cast<std::uint64_t>(domains) & static_cast<std::uint64_t>(domain)) != 0;
 }
 
 struct TaskOutput {

@@ -34,7 +34,9 @@ std::string kindName(const Value &value) {
 namespace {
 
 // White space as NSScanner's default set sees it: ASCII space and controls 0x09-0x0D.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 } // namespace
 

@@ -77,7 +77,7 @@ Dictionary readInfoDictionary(const std::string &path) {
 PosixPlatform::PosixPlatform() : PosixPlatform(resolvedExecutable("/proc/self/exe")) {}
 
 // Made absolute now: the launch changes the working folder later.
-PosixPlatform::PosixPlatform(std::string executablePath)
+PosixPlatform::PosixPlatform(const std::string &executablePath)
     : executablePath_(absolutePath(executablePath)) {}
 
 std::string PosixPlatform::bundlePath() {

@@ -16,7 +16,7 @@ class PosixPlatform : public Platform {
     // The bundle is found from this process's executable (/proc/self/exe).
     PosixPlatform();
     // The bundle is found from the given executable path (for tests and tools).
-    explicit PosixPlatform(std::string executablePath);
+    explicit PosixPlatform(const std::string &executablePath);
 
     std::string bundlePath() override;
     Dictionary infoDictionary() override;

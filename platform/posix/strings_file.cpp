@@ -92,7 +92,7 @@ DecodedText decodeText(std::string_view bytes) {
         return {"UTF-16", utf16ToUtf8(bytes.substr(2), true)};
     if (startsWith("\xFF\xFE"sv))
         return {"UTF-16", utf16ToUtf8(bytes.substr(2), false)};
-    if ((bytes.size() > 0 && bytes[0] == '\0') || (bytes.size() > 1 && bytes[1] == '\0'))
+    if ((!bytes.empty() && bytes[0] == '\0') || (bytes.size() > 1 && bytes[1] == '\0'))
         return {"UTF-16", utf16ToUtf8(bytes, bytes[0] == '\0')};
     return {"UTF-8", isValidUtf8(bytes) ? std::optional<std::string>(bytes) : std::nullopt};
 }

@@ -12,7 +12,7 @@ namespace platform::posix {
 
 namespace {
 constexpr long fallbackBufferSize = 1024;
-constexpr long largestBufferSize = 1024 * 1024;
+constexpr long largestBufferSize = 1024L * 1024;
 } // namespace
 
 std::optional<std::string> userDatabaseHomeOf(uid_t uid, long suggestedBufferSize) {

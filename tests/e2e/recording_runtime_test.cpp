@@ -102,7 +102,8 @@ TEST(RecordingRuntime, TheCommandLineReachesJLILaunchExactly) {
                 ElementsAre(argv0, "-Djava.library.path=" + root + "/Contents/MacOS",
                             "-Djava.class.path=" + root + "/Contents/Java/app.jar:lib/extra.jar"));
     std::size_t contextCount = checkLaunchContextEntries(argv, 3);
-    std::vector<std::string> context(argv.begin() + 3, argv.begin() + 3 + static_cast<std::ptrdiff_t>(contextCount));
+    std::vector<std::string> context(argv.begin() + 3,
+                                     argv.begin() + 3 + static_cast<std::ptrdiff_t>(contextCount));
     EXPECT_THAT(context, testing::Contains("-DUserHome=" + userDatabaseHome()));
     EXPECT_THAT(context, testing::Contains("-DSandboxEnabled=false"));
     std::vector<std::string> expectedTail = {

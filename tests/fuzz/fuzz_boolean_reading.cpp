@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool reading = platform::stringBoolValue(text);
     int number = platform::stringIntValue(text);
     // A text that reads as a non-zero number always reads as true.
-    if (number != 0 && !reading && text.find_first_not_of(" \t\n\v\f\r+-0123456789") ==
-                                        std::string::npos)
+    if (number != 0 && !reading &&
+        text.find_first_not_of(" \t\n\v\f\r+-0123456789") == std::string::npos)
         __builtin_trap();
     return 0;
 }

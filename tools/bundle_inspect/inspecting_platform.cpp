@@ -30,8 +30,8 @@ std::optional<std::string> unreadableReason(const std::string &path) {
 
 } // namespace
 
-InspectingPlatform::InspectingPlatform(std::string executablePath)
-    : provider_(std::move(executablePath)) {}
+InspectingPlatform::InspectingPlatform(const std::string &executablePath)
+    : provider_(executablePath) {}
 
 std::string InspectingPlatform::bundlePath() {
     return provider_.bundlePath();

@@ -51,7 +51,7 @@ class InspectingPlatform : public platform::Platform {
     };
 
     // The bundle is found from the executable path, as the launcher finds it.
-    explicit InspectingPlatform(std::string executablePath);
+    explicit InspectingPlatform(const std::string &executablePath);
 
     std::string bundlePath() override;
     platform::Dictionary infoDictionary() override;

@@ -14,7 +14,6 @@
 namespace inspect {
 
 // `state` is what the launch sequence left, however far it went.
-std::vector<std::string> findProblems(const core::LaunchState &state,
-                                      platform::Platform &provider);
+std::vector<std::string> findProblems(const core::LaunchState &state, platform::Platform &provider);
 
 } // namespace inspect

@@ -22,8 +22,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // The provider with an environment of the test's choosing.
 class BundleInEnvironment : public PosixPlatform {
   public:
-    BundleInEnvironment(std::string executable, Environment environment)
-        : PosixPlatform(std::move(executable)), environment_(std::move(environment)) {}
+    BundleInEnvironment(const std::string &executable, Environment environment)
+        : PosixPlatform(executable), environment_(std::move(environment)) {}
     Environment environment() override { return environment_; }
 
   private:

@@ -177,6 +177,9 @@ TEST(PropertyListReader, ReadsUtf16TextsOfAnyLength) {
 }
 
 // libplist 2.2.0 aborts the process on these; they must come back as nothing instead.
+// The texts hold zero characters on purpose, which the string-constructor check takes
+// for the end of the literal.
+// NOLINTBEGIN(bugprone-string-constructor)
 TEST(PropertyListReader, ZeroCharactersThatWouldAbortLibplistGiveNothing) {
     EXPECT_FALSE(parsePropertyList(binaryEntry(std::u16string(u"k\0ey", 4), u"value")));
     EXPECT_FALSE(parsePropertyList(
@@ -186,6 +189,7 @@ TEST(PropertyListReader, ZeroCharactersThatWouldAbortLibplistGiveNothing) {
     EXPECT_FALSE(
         parsePropertyList(xmlPlist(std::string("<dict><key>a\0b</key><true/></dict>", 35))));
 }
+// NOLINTEND(bugprone-string-constructor)
 
 // libplist 2.2.0 copies a shared object at every reference and recurses per level: a
 // small file must not expand without bound, nest deep enough to overflow the stack, or
