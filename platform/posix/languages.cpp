@@ -97,8 +97,7 @@ std::vector<std::string> resourceSearchOrder(const std::vector<std::string> &pre
     std::vector<std::string> languageFolders;
     bool hasBase = false;
     for (const std::string &name : folderNames) {
-        if (name.size() <= lprojSuffix.size() ||
-            name.compare(name.size() - lprojSuffix.size(), lprojSuffix.size(), lprojSuffix) != 0)
+        if (name.size() <= lprojSuffix.size() || !name.ends_with(lprojSuffix))
             continue;
         std::string language = name.substr(0, name.size() - lprojSuffix.size());
         if (language == "Base")
