@@ -4,6 +4,7 @@
 // process serial number filter and the order of the failures.
 #include "harness.hpp"
 #include "launch_context_fixture.hpp"
+#include "platform/posix/retry_interrupted.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -284,8 +285,7 @@ class VirtualDisplay : public testing::Test {
         if (server_ > 0) {
             kill(server_, SIGTERM);
             int status = 0;
-            while (waitpid(server_, &status, 0) < 0 && errno == EINTR) {
-            }
+            platform::posix::retryInterrupted([&] { return waitpid(server_, &status, 0); });
         }
     }
 

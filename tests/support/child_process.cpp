@@ -1,5 +1,7 @@
 #include "support/child_process.hpp"
 
+#include "platform/posix/retry_interrupted.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -73,10 +75,11 @@ ChildOutcome runChild(const std::string &program, const std::vector<std::string>
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             char buffer[65536];
-            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            ssize_t n = platform::posix::retryInterrupted(
+                [&] { return read(fds[i].fd, buffer, sizeof buffer); });
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
+            } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;
                 --open;
@@ -88,8 +91,7 @@ ChildOutcome runChild(const std::string &program, const std::vector<std::string>
             close(fd.fd);
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    platform::posix::retryInterrupted([&] { return waitpid(pid, &status, 0); });
     if (WIFEXITED(status))
         outcome.exitStatus = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

@@ -1,6 +1,7 @@
 // Modifier keys on Linux: X11's pointer-query mask mapped to the device-independent
 // flags, and the query itself against a real X server (Xvfb) whose keys xdotool holds.
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/x11_modifiers.hpp"
 
 #include <gtest/gtest.h>
@@ -80,8 +81,7 @@ pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string>
 
 int waitFor(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    retryInterrupted([&] { return waitpid(pid, &status, 0); });
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
