@@ -46,7 +46,7 @@ struct InfoKey {
 };
 
 // Every Info.plist key a launch reads, with the kind it reads it as.
-inline constexpr std::array<InfoKey, 17> kInfoKeys = {{
+inline constexpr auto kInfoKeys = std::to_array<InfoKey>({
     {info_key::CFBundleIdentifier, ValueKind::Text},
     {info_key::CFBundleName, ValueKind::Text},
     {info_key::JVMDebug, ValueKind::Boolean},
@@ -64,7 +64,7 @@ inline constexpr std::array<InfoKey, 17> kInfoKeys = {{
     {info_key::JVMMainClassName, ValueKind::Text},
     {info_key::JVMClassPath, ValueKind::TextList},
     {info_key::IgnorePSN, ValueKind::Boolean},
-}};
+});
 
 // The keys of the texts a failed launch shows, looked up in the bundle's
 // Localizable.strings.
@@ -77,17 +77,20 @@ inline constexpr const char *MainClassNameRequired = "MainClassNameRequired";
 inline constexpr const char *JavaDirectoryNotFound = "JavaDirectoryNotFound";
 } // namespace failure_key
 
-inline constexpr std::array<const char *, 6> kFailureKeys = {
-    failure_key::JRELoadError,          failure_key::JRExLoadFullError,
-    failure_key::JDKxLoadFullError,     failure_key::BundlePathContainsColon,
-    failure_key::MainClassNameRequired, failure_key::JavaDirectoryNotFound,
-};
+inline constexpr auto kFailureKeys = std::to_array<const char *>({
+    failure_key::JRELoadError,
+    failure_key::JRExLoadFullError,
+    failure_key::JDKxLoadFullError,
+    failure_key::BundlePathContainsColon,
+    failure_key::MainClassNameRequired,
+    failure_key::JavaDirectoryNotFound,
+});
 
 // The two failure texts that are formats: their one integer placeholder gets the
 // required Java version.
-inline constexpr std::array<const char *, 2> kFormatFailureKeys = {
+inline constexpr auto kFormatFailureKeys = std::to_array<const char *>({
     failure_key::JRExLoadFullError,
     failure_key::JDKxLoadFullError,
-};
+});
 
 } // namespace core

@@ -26,14 +26,14 @@ void applyJnlpModeOrCheckMainClass(core::LaunchState &state, platform::Platform 
 }
 
 // Steps 1 to 3, before the privileged relaunch (step 4).
-constexpr std::array<Step, 3> kConfigurationSteps = {
+constexpr auto kConfigurationSteps = std::to_array<Step>({
     readBundleConfiguration, // 1
     readDebugFlag,           // 2
     changeWorkingDirectory,  // 3
-};
+});
 
 // Steps 5 to 15, after it: everything up to the JLI_Launch call.
-constexpr std::array<Step, 11> kLaunchSteps = {
+constexpr auto kLaunchSteps = std::to_array<Step>({
     runtime::selectAndLoadRuntime,       // 5
     command::startClassPath,             // 6
     command::readOptions,                // 7
@@ -45,7 +45,7 @@ constexpr std::array<Step, 11> kLaunchSteps = {
     command::filterProgramArguments,     // 13
     command::expandEnvironment,          // 14
     buildArgumentVector,                 // 15
-};
+});
 
 } // namespace
 
