@@ -73,15 +73,16 @@ TEST_F(RealJvm, TheJavaProgramReceivesTheSubstitutedCommandLine) {
 }
 
 TEST_F(RealJvm, TheProcessEndsAsTheJvmDecides) {
-    // JLI_Launch's own result never becomes the exit status; a System.exit inside the
-    // JVM ends the launcher's process with its status, since the JVM runs in it.
+    // The process ends as java would: with JLI_Launch's result when it returns (1 when
+    // main throws), and with the status of a System.exit inside the JVM, which runs in
+    // the launcher's process.
     struct Case {
         const char *what;
         std::vector<std::string> arguments;
         int exitStatus;
     } cases[] = {
         {"main returns", {"done"}, 0},
-        {"main throws: JLI_Launch returns 1", {"--throw"}, 0},
+        {"main throws: JLI_Launch returns 1", {"--throw"}, 1},
         {"System.exit(3)", {"--exit-status=3"}, 3},
     };
     for (const auto &c : cases) {
@@ -93,6 +94,29 @@ TEST_F(RealJvm, TheProcessEndsAsTheJvmDecides) {
         EXPECT_THAT(parseJavaReport(result.standardOutput).arguments,
                     ElementsAreArray(c.arguments));
         EXPECT_FALSE(result.alert());
+    }
+}
+
+TEST_F(RealJvm, ALaunchFailureInsideTheJvmEndsNonZero) {
+    struct Case {
+        const char *what;
+        const char *mainClass;
+        platform::Array options;
+    } cases[] = {
+        {"an option the JVM does not know", "LaunchReport", texts({"-XX:+NoSuchFlag"})},
+        {"a main class that is not there", "NoSuchMain", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle bundle;
+        bundle.installJdkRuntime("jdk");
+        bundle.installJavaFixture();
+        bundle.writeInfoPlist(plist({{"JVMRuntime", "jdk"},
+                                     {"JVMMainClassName", c.mainClass},
+                                     {"JVMOptions", c.options}}));
+        RunResult result = bundle.run({});
+        EXPECT_NE(result.exitStatus, 0) << result.describe();
+        EXPECT_TRUE(parseJavaReport(result.standardOutput).arguments.empty());
     }
 }
 

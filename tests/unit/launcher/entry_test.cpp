@@ -116,12 +116,22 @@ TEST_F(Entry, NoMarkIsLeftWhenTheRuntimeCannotExecuteTheProcessAgain) {
     EXPECT_TRUE(fake.env.empty());
 }
 
-TEST_F(Entry, ExitStatusIsZeroWhateverJLILaunchReturns) {
-    jliResult = 1;
+TEST_F(Entry, ExitStatusIsWhatJLILaunchReturns) {
     char command[] = "App";
     char *argv[] = {command, nullptr};
-    EXPECT_EQ(launcher::runMain(1, argv, fake), 0);
+    for (int result : {0, 1, 42}) {
+        jliResult = result;
+        launcher::launchCount = 0;
+        EXPECT_EQ(launcher::runMain(1, argv, fake), result);
+    }
     EXPECT_TRUE(fake.alerts.empty());
+
+    // A re-executed image ends with its own call's result as well.
+    jliResult = 3;
+    launcher::launchCount = 0;
+    fake.env = {{"BUNDLE_LAUNCHER_JLI_PID", std::to_string(fake.pid)},
+                {"BUNDLE_LAUNCHER_JLI_LIBRARY", library}};
+    EXPECT_EQ(launcher::runMain(1, argv, fake), 3);
 }
 
 TEST_F(Entry, AFailedLaunchShowsTheLocalizedReasonAndExitsOne) {
