@@ -126,6 +126,13 @@ class Platform {
     virtual std::vector<std::pair<std::string, std::string>> environment() = 0;
     virtual bool setEnvironment(const std::string &name, const std::string &value) = 0;
     virtual void unsetEnvironment(const std::string &name) = 0;
+    // A note for this process's own image should it be executed again (libjli does
+    // on Linux): it survives that exec, is in no environment variable, and replaces an
+    // earlier note. False where the platform keeps none (no runtime there re-executes).
+    virtual bool leaveReexecutionNote(const std::string &) { return false; }
+    // The note left before this image was executed, taken so that nothing started
+    // later inherits it; absent when there is none.
+    virtual std::optional<std::string> takeReexecutionNote() { return std::nullopt; }
 
     // The device-independent modifier flags (Caps Lock 1<<16 ... Function 1<<23) held
     // now; absent when the platform cannot tell.

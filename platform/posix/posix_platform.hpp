@@ -47,6 +47,8 @@ class PosixPlatform : public Platform {
     std::vector<std::pair<std::string, std::string>> environment() override;
     bool setEnvironment(const std::string &name, const std::string &value) override;
     void unsetEnvironment(const std::string &name) override;
+    bool leaveReexecutionNote(const std::string &note) override;
+    std::optional<std::string> takeReexecutionNote() override;
 
     std::optional<std::uint64_t> modifierFlags() override;
 

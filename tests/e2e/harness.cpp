@@ -231,6 +231,12 @@ JavaReport parseJavaReport(const std::string &text) {
         words >> kind >> first >> second;
         if (kind == "arg") {
             report.arguments.push_back(testing_support::hexDecode(first));
+        } else if (kind == "envname") {
+            report.environmentNames.push_back(testing_support::hexDecode(first));
+        } else if (kind == "childenvname") {
+            report.childEnvironmentNames.push_back(testing_support::hexDecode(first));
+        } else if (kind == "fd") {
+            report.openFiles.push_back(testing_support::hexDecode(first));
         } else if (kind == "cwd") {
             report.cwd = testing_support::hexDecode(first);
         } else if (kind == "property" || kind == "env") {

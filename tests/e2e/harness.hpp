@@ -81,6 +81,9 @@ struct JavaReport {
     std::map<std::string, std::optional<std::string>> properties;
     std::optional<std::string> cwd;
     std::map<std::string, std::optional<std::string>> environment;
+    // With LAUNCH_REPORT_ALL_ENV: every variable name, those a child process receives,
+    // and what each open descriptor refers to.
+    std::vector<std::string> environmentNames, childEnvironmentNames, openFiles;
 };
 
 JavaReport parseJavaReport(const std::string &text);
