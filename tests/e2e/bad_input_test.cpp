@@ -403,6 +403,8 @@ std::vector<Case> cases() {
          .info =
              [](Dictionary &info) {
                  info.set("JVMDefaultOptions", Value(plist({{"-Xmx", "-Xmx256m"}})));
+                 // The JVM's store, and so the launcher's, is under user.home.
+                 info.set("JVMOptions", Value(texts({"-Duser.home=$APP_ROOT/../home"})));
              },
          .layout =
              [](Bundle &b) {
@@ -414,10 +416,8 @@ std::vector<Case> cases() {
          .check =
              [](const Bundle &b, const RunResult &result) {
                  const std::string prefix =
-                     "Ignoring the Java preferences file " +
-                     (b.home() / ".java/.userPrefs/org/example/viewer/JVMOptions/prefs.xml")
-                         .string() +
-                     ": ";
+                     "Ignoring the Java preferences file " + b.str() +
+                     "/../home/.java/.userPrefs/org/example/viewer/JVMOptions/prefs.xml: ";
                  std::size_t lines = 0;
                  for (const auto &message : result.messages())
                      lines += message.starts_with(prefix) ? 1 : 0;

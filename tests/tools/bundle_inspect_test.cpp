@@ -335,8 +335,11 @@ TEST_F(BundleInspect, AgreesEntryForEntryWithTheLaunch) {
              b.writeFile("Contents/Java/two.jar", "2");
              b.writeFile("Contents/Java/readme.txt", "-");
          }},
+        // The JVM keeps the user's preferences under user.home, so the overrides
+        // written under the fixture home count when the bundle points user.home there.
         {"Overridden",
          plist({{"JVMMainClassName", "org.example.Main"},
+                {"JVMOptions", texts({"-Duser.home=" + home.string()})},
                 {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})}}),
          {},
          [](const FixtureBundle &b) { b.writeFile("Contents/Java/app.jar", "1"); }},
@@ -385,7 +388,7 @@ TEST_F(BundleInspect, TellsTheSourceOfEachEntry) {
                                 {{"-Xmx", "-Xmx2g"}, {"gc", "-XX:+UseSerialGC"}});
     FixtureBundle fixture = bundle(
         "Sources", plist({{"JVMMainClassName", "org.example.Main"},
-                          {"JVMOptions", texts({"-Dapp=$APP_ROOT"})},
+                          {"JVMOptions", texts({"-Duser.home=" + home.string(), "-Dapp=$APP_ROOT"})},
                           {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
                           {"JVMArguments", texts({"bundled"})}}));
     fixture.writeStrings(kAllTexts);
