@@ -32,9 +32,10 @@ void changeWorkingDirectory(core::LaunchState &state, platform::Platform &platfo
                      "Working Directory: '" +
                          convertRelativeFilePath(platform, state.workingDirectory) + "'");
     // The text as configured, not its standardized form: a leading tilde stays, and a
-    // relative path is taken from the directory the process started in. A failure
-    // leaves the current directory as it was, silently.
-    platform.changeDirectory(state.workingDirectory);
+    // relative path is taken from the directory the process started in. A failure, or
+    // a user without a home folder, leaves the current directory as it was, silently.
+    if (!state.workingDirectory.empty())
+        platform.changeDirectory(state.workingDirectory);
 }
 
 std::string shellQuote(const std::string &text) {

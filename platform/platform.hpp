@@ -108,6 +108,7 @@ class Platform {
     virtual std::vector<std::string> searchPathForDirectories(StandardFolder folder,
                                                               FolderDomain domains) = 0;
     virtual std::string temporaryDirectory() = 0;
+    // The user's home folder; empty when the user has none.
     virtual std::string homeDirectory() = 0;
     // The home folder recorded for the real user in the user database; absent when the
     // buffer size is unknown or there is no entry.
