@@ -500,14 +500,14 @@ RunResult Bundle::run(const RunOptions &options) const {
         if (value)
             env.push_back(name + "=" + *value);
 
-    std::string program = executable().string();
+    std::string program = options.program.value_or(executable().string());
     std::vector<std::string> argv;
     if (options.wrapper.empty()) {
         argv.push_back(options.argv0.value_or(program));
     } else {
         argv = options.wrapper;
+        argv.push_back(program);
         program = argv.front();
-        argv.push_back(executable().string());
     }
     argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
 
