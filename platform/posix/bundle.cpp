@@ -52,7 +52,8 @@ bool inBundle(const std::string &executable) {
 }
 
 bool sameFile(const std::string &a, const std::string &b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
@@ -64,8 +65,10 @@ bool sameFile(const std::string &a, const std::string &b) {
 // that lies in a Contents/MacOS folder is taken as it is; when none does, the
 // executable's real path.
 std::string launchedExecutable() {
-    const std::string resolved = resolvedExecutable("/proc/self/exe");
-    const auto *started = reinterpret_cast<const char *>(::getauxval(AT_EXECFN));
+    std::string resolved = resolvedExecutable("/proc/self/exe");
+    // getauxval answers with the address of the file name as an integer.
+    const auto *started =
+        reinterpret_cast<const char *>(::getauxval(AT_EXECFN)); // NOLINT(performance-no-int-to-ptr)
     if (!started || !*started)
         return resolved;
     std::string path = absolutePath(started);

@@ -386,11 +386,12 @@ TEST_F(BundleInspect, AgreesEntryForEntryWithTheLaunch) {
 TEST_F(BundleInspect, TellsTheSourceOfEachEntry) {
     writeDefaultOptionOverrides(home, "org.example.Sources",
                                 {{"-Xmx", "-Xmx2g"}, {"gc", "-XX:+UseSerialGC"}});
-    FixtureBundle fixture = bundle(
-        "Sources", plist({{"JVMMainClassName", "org.example.Main"},
-                          {"JVMOptions", texts({"-Duser.home=" + home.string(), "-Dapp=$APP_ROOT"})},
-                          {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
-                          {"JVMArguments", texts({"bundled"})}}));
+    FixtureBundle fixture =
+        bundle("Sources",
+               plist({{"JVMMainClassName", "org.example.Main"},
+                      {"JVMOptions", texts({"-Duser.home=" + home.string(), "-Dapp=$APP_ROOT"})},
+                      {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
+                      {"JVMArguments", texts({"bundled"})}}));
     fixture.writeStrings(kAllTexts);
     fixture.writeFile("Contents/Java/app.jar", "1");
 
