@@ -1,9 +1,9 @@
 #include "platform/posix/file_descriptor.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/task_runner.hpp"
 #include "platform/posix/unicode.hpp"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -56,9 +56,8 @@ int noteDescriptor = -1;
 bool writeAll(int fd, const std::string &bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n =
+            retryInterrupted([&] { return ::write(fd, bytes.data() + done, bytes.size() - done); });
         if (n <= 0)
             return false;
         done += static_cast<std::size_t>(n);
@@ -70,9 +69,7 @@ std::optional<std::string> readAllFrom(int fd) {
     std::string bytes;
     char buffer[4096];
     for (off_t at = 0;;) {
-        ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = retryInterrupted([&] { return ::pread(fd, buffer, sizeof buffer, at); });
         if (n < 0)
             return std::nullopt;
         if (n == 0)
