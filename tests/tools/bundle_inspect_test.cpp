@@ -2,6 +2,7 @@
 // argument vector that agrees entry for entry with what the launcher hands to the
 // recording libjli for the same bundle.
 #include "json_reader.hpp"
+#include "support/hidden_java.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
 
@@ -60,6 +61,9 @@ class BundleInspect : public testing::Test {
         fs::create_directories(root / "tmp");
     }
 
+    // Words that run bundle-inspect (a command such as unshare), none by default.
+    std::vector<std::string> wrapper;
+
     Environment environment() const {
         return {{"HOME", home.string()},
                 {"TMPDIR", (root / "tmp").string()},
@@ -86,7 +90,8 @@ class BundleInspect : public testing::Test {
 
     ToolRun inspect(const FixtureBundle &fixture,
                     const std::vector<std::string> &programArguments = {}, bool json = true) const {
-        std::vector<std::string> command = {BuildPaths::bundleInspect()};
+        std::vector<std::string> command = wrapper;
+        command.push_back(BuildPaths::bundleInspect());
         if (json)
             command.push_back("--json");
         command.push_back(fixture.path().string());
@@ -235,6 +240,12 @@ TEST_F(BundleInspect, ChecksTheIntegerPlaceholderOfTheVersionTexts) {
 }
 
 TEST_F(BundleInspect, ShowsEachProbeOfTheSystemSearch) {
+    // With the machine's Java hidden, so that each probe finds nothing.
+    std::string whyNot;
+    auto hidden = testing_support::hideSystemJava(whyNot);
+    if (!hidden)
+        GTEST_SKIP() << whyNot;
+    wrapper = *hidden;
     struct Case {
         const char *what;
         Dictionary info;
@@ -266,8 +277,11 @@ TEST_F(BundleInspect, ShowsEachProbeOfTheSystemSearch) {
             for (const std::string &argument : probe["arguments"].texts())
                 command += " " + argument;
             probes.push_back(command);
-            // Neither tool is on this system; each probe says why it found nothing.
-            if (!fs::exists(probe["tool"].text())) {
+            // Neither tool is on this system and no Java is in sight: the plug-in's
+            // java cannot answer, and java_home's stand-in answers Unable.
+            if (probe["tool"].text() == "/usr/libexec/java_home") {
+                EXPECT_THAT(probe["standardError"].text(), HasSubstr("Unable")) << c.what;
+            } else if (!fs::exists(probe["tool"].text())) {
                 EXPECT_FALSE(probe["failure"].isNull()) << c.what << ": " << command;
             }
         }
