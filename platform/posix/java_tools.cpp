@@ -15,9 +15,9 @@ namespace platform::posix {
 namespace {
 
 struct JavaHome {
-    std::string path;            // the real path of the home
-    std::string version;         // JAVA_VERSION as the release file says it
-    std::vector<long> numbers;   // its numbers, a leading "1." of old versions dropped
+    std::string path;          // the real path of the home
+    std::string version;       // JAVA_VERSION as the release file says it
+    std::vector<long> numbers; // its numbers, a leading "1." of old versions dropped
 };
 
 bool isExecutableFile(const std::string &path) {
@@ -156,8 +156,8 @@ ProcessResult unable(const std::string &what) {
 } // namespace
 
 const std::vector<std::string> &javaHomeFolders() {
-    static const std::vector<std::string> folders = {"/usr/lib/jvm", "/usr/lib64/jvm",
-                                                     "/usr/java", "/opt/java"};
+    static const std::vector<std::string> folders = {"/usr/lib/jvm", "/usr/lib64/jvm", "/usr/java",
+                                                     "/opt/java"};
     return folders;
 }
 

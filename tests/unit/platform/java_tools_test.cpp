@@ -27,8 +27,7 @@ std::string makeHome(const TempDir &dir, const std::string &relative, const std:
     if (jdk)
         tools.push_back("javac");
     for (const std::string &tool : tools)
-        fs::permissions(dir.write(relative + "/bin/" + tool, "#!/bin/sh\n"),
-                        fs::perms::owner_all);
+        fs::permissions(dir.write(relative + "/bin/" + tool, "#!/bin/sh\n"), fs::perms::owner_all);
     if (!version.empty())
         dir.write(relative + "/release",
                   "IMPLEMENTOR=\"Fixture\"\nJAVA_VERSION=\"" + version + "\"\nOS_NAME=\"Linux\"\n");
@@ -72,15 +71,11 @@ TEST(JavaHomeStandIn, AnswersWithTheNewestMatchingJdkOrUnable) {
     };
     const Case cases[] = {
         {{"-v", "1.17"}, jdk17}, // the real home, not the link beside it
-        {{"-v", "17"}, jdk17},
-        {{"-v", "1.21"}, jdk21}, // the newer of two updates
-        {{"-v", "1.8"}, jdk8},
-        {{"-v", "1.8+"}, jdk25},
+        {{"-v", "17"}, jdk17},           {{"-v", "1.21"}, jdk21}, // the newer of two updates
+        {{"-v", "1.8"}, jdk8},           {{"-v", "1.8+"}, jdk25},
         {{"-v", "1.17+"}, jdk25}, // across folders
-        {{"-v", "21+"}, jdk25},
-        {{}, jdk25},
-        {{"-v", "1.11"}, std::nullopt},
-        {{"-v", "1.25"}, jdk25},
+        {{"-v", "21+"}, jdk25},          {{}, jdk25},
+        {{"-v", "1.11"}, std::nullopt},  {{"-v", "1.25"}, jdk25},
         {{"-v", "1.26+"}, std::nullopt},
     };
     for (const Case &c : cases) {
@@ -121,8 +116,7 @@ TEST(PlugInJavaStandIn, AnswersForTheDefaultJavaWithItsRealHome) {
     fs::create_symlink(jdk17 + "/bin/java", dir.path() / "alternatives/java");
     fs::create_symlink(dir.path() / "alternatives/java", dir.path() / "usr-bin/java");
     const std::string linked = dir.str() + "/usr-bin/java";
-    const std::string expected =
-        "java version \"17.0.15\"\n    java.home = " + jdk17 + "\n";
+    const std::string expected = "java version \"17.0.15\"\n    java.home = " + jdk17 + "\n";
 
     EXPECT_EQ(answerPlugInJava({"-version"}, linked, "/nowhere/java").standardError, expected)
         << "the java on PATH";
