@@ -92,9 +92,9 @@ class Platform {
     virtual std::optional<std::vector<std::string>> directoryContents(const std::string &path) = 0;
     // The bytes of the regular file at the path (links followed); absent when there is
     // none or it cannot be read. For small files such as a runtime's release file.
-    // Both providers read the file; the default, for platforms that wrap another, reads
-    // nothing.
-    virtual std::optional<std::string> fileContents(const std::string &) { return std::nullopt; }
+    // Each provider reads the file its own way; the default, for a platform that wraps
+    // another and does not pass this on, reads it with the standard library.
+    virtual std::optional<std::string> fileContents(const std::string &path);
     // Removes a file (not a folder); the outcome is the caller's to ignore.
     virtual bool removeFile(const std::string &path) = 0;
     // Copies the file at `from` to a new file at `to`, created exclusively (mode 0600,

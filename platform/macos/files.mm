@@ -28,17 +28,6 @@ FileKind MacosPlatform::fileKind(const std::string &path) {
     return isDirectory ? FileKind::Directory : FileKind::File;
 }
 
-std::optional<std::string> MacosPlatform::fileContents(const std::string &path) {
-    NSString *item = toNSString(path);
-    BOOL isDirectory = NO;
-    if (![fileManager() fileExistsAtPath:item isDirectory:&isDirectory] || isDirectory)
-        return std::nullopt;
-    NSData *data = [NSData dataWithContentsOfFile:item];
-    if (data == nil)
-        return std::nullopt;
-    return std::string(static_cast<const char *>([data bytes]), [data length]);
-}
-
 std::optional<std::vector<std::string>> MacosPlatform::directoryContents(const std::string &path) {
     NSArray *names = [fileManager() contentsOfDirectoryAtPath:toNSString(path) error:NULL];
     if (names == nil)

@@ -118,11 +118,10 @@ class SystemJava : public testing::Test {
         fs::create_directories(home / "lib");
         for (const char *tool : {"java", "javac"}) {
             writeText(home / "bin" / tool, "#!/bin/sh\nexit 1\n");
-            fs::permissions(home / "bin" / tool, fs::perms::owner_all | fs::perms::group_exec |
-                                                     fs::perms::others_exec);
+            fs::permissions(home / "bin" / tool,
+                            fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         }
-        writeText(home / "release",
-                                            "JAVA_VERSION=\"" + version + "\"\n");
+        writeText(home / "release", "JAVA_VERSION=\"" + version + "\"\n");
         fs::create_symlink(realJdkHome() + "/lib/libjli.so", home / "lib/libjli.so");
     }
 
@@ -146,17 +145,25 @@ TEST_F(SystemJava, TheVersionAndThePreferencesChooseTheRuntime) {
     };
     const std::string real = "REAL"; // stands for the build's JDK's folder
     const Case cases[] = {
-        {"17: the default java answers", plist({{"JVMVersion", "17"}}), jdk21, real,
+        {"17: the default java answers",
+         plist({{"JVMVersion", "17"}}),
+         jdk21,
+         real,
          {"NSString *findJREDylib(int, _Bool, _Bool) JRE version qualifies"}},
-        {"11: the default java is newer, which is enough", plist({{"JVMVersion", "11"}}), jdk21,
-         real, {}},
+        {"11: the default java is newer, which is enough",
+         plist({{"JVMVersion", "11"}}),
+         jdk21,
+         real,
+         {}},
         {"17 with a JDK preferred: the newest JDK",
          plist({{"JVMVersion", "17+"}, {"JDKPreferred", true}}),
          jdk21,
          "jdk-fixture-21",
          {kJdkTag + "Found a Java 21.0.1 JDK", kJdkTag + "Looks like major version 21"}},
-        {"21: the default java is too old, java_home answers", plist({{"JVMVersion", "1.21"}}),
-         jdk21And25, "jdk-fixture-25",
+        {"21: the default java is too old, java_home answers",
+         plist({{"JVMVersion", "1.21"}}),
+         jdk21And25,
+         "jdk-fixture-25",
          {"NSString *findJavaDylib(NSString *, _Bool, _Bool, _Bool, _Bool) No matching JRE found.",
           kJdkTag + "Found a Java 25.0.1 JDK"}},
         {"the real JDK through java_home, by its release file",

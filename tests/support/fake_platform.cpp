@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <stdlib.h>
 #include <system_error>
@@ -53,16 +52,6 @@ std::optional<std::vector<std::string>> FakePlatform::directoryContents(const st
         names.push_back(it->path().filename().string());
     }
     return names;
-}
-
-std::optional<std::string> FakePlatform::fileContents(const std::string &path) {
-    if (fileKind(path) != platform::FileKind::File)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
 }
 
 bool FakePlatform::removeFile(const std::string &path) {
