@@ -292,6 +292,26 @@ TEST_F(BundleInspect, ShowsEachProbeOfTheSystemSearch) {
     }
 }
 
+TEST_F(BundleInspect, NamesTheSystemRuntimeTheLaunchLoads) {
+    // The JDK probe reads the reported home's release file: inspecting must read it as
+    // the launch does, or it reports a Linux JDK as version 0.
+    FixtureBundle fixture(root, "System");
+    fixture.writeInfo(
+        plist({{"JVMMainClassName", "Main"}, {"JVMVersion", "17"}, {"JDKPreferred", true}}));
+    fixture.writeStrings(kAllTexts);
+    ToolRun launched = run({fixture.executable()}, environment());
+    if (launched.standardError.find("Launchpath: (null)") != std::string::npos)
+        GTEST_SKIP() << "no JDK of 17 or later where the java_home stand-in looks";
+
+    ToolRun inspected = inspect(fixture);
+    Json report = parseJson(inspected.standardOutput);
+    ASSERT_FALSE(report["library"]["path"].isNull()) << inspected.describe();
+    const std::string library = report["library"]["path"].text();
+    EXPECT_TRUE(report["library"]["hasJLILaunch"].boolean()) << inspected.describe();
+    EXPECT_NE(launched.standardError.find("Launchpath: " + library + "\n"), std::string::npos)
+        << launched.describe();
+}
+
 TEST_F(BundleInspect, HoldsBackTheSideEffectsOfTheLaunch) {
     FixtureBundle fixture =
         bundle("Quiet", plist({{"JVMJNLPLauncher", "app.jnlp"},
