@@ -4,12 +4,15 @@
 #include "json_reader.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
+#include "tools/object_file/object_file.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using platform::Array;
@@ -163,6 +166,100 @@ TEST_F(BundleInspect, NamesTheReasonAndEveryMissingTextWhenNoMainClassIsGiven) {
          {"JRELoadError", "JRExLoadFullError", "JDKxLoadFullError", "BundlePathContainsColon",
           "MainClassNameRequired", "JavaDirectoryNotFound"})
         EXPECT_THAT(problems, hasProblem("no text for " + std::string(key))) << key;
+}
+
+// The runtime's library is read, never loaded: one whose constructor creates a file
+// leaves no file under either report, and the reports say what it and the launcher
+// are for. Launching the bundle does create the file, so the fixture would show a load.
+TEST_F(BundleInspect, RunsNothingOfTheBundle) {
+    FixtureBundle fixture = bundle(
+        "Constructor", plist({{"JVMMainClassName", "org.example.Main"}, {"JVMRuntime", "ctor"}}));
+    fixture.writeStrings(kAllTexts);
+    fixture.writeFile("Contents/Java/app.jar", "1");
+    const fs::path jli = fixture.path() / "Contents/PlugIns/ctor/Contents/Home/lib/jli";
+    fs::create_directories(jli);
+    fs::copy_file(BL_TOOLS_CONSTRUCTOR_JLI, jli / "libjli.dylib");
+    const fs::path mark = root / "constructor-ran";
+    Environment env = environment();
+    env.push_back({"CONSTRUCTOR_JLI_MARK", mark.string()});
+    const std::string here = "Linux (" + object_file::thisMachineArchitecture() + ")";
+
+    ToolRun text = run({BuildPaths::bundleInspect(), fixture.path().string()}, env);
+    EXPECT_EQ(text.exitStatus, 0) << text.describe();
+    EXPECT_THAT(text.standardOutput,
+                HasSubstr("  for: " + here + "\n  would load here: yes\n  has JLI_Launch: yes\n"));
+    EXPECT_FALSE(fs::exists(mark));
+
+    ToolRun json = run({BuildPaths::bundleInspect(), "--json", fixture.path().string()}, env);
+    EXPECT_EQ(json.exitStatus, 0) << json.describe();
+    EXPECT_FALSE(fs::exists(mark));
+    Json report = parseJson(json.standardOutput);
+    EXPECT_TRUE(report["wouldLaunch"].boolean());
+    EXPECT_EQ(report["executablePlatforms"].text(), here);
+    EXPECT_EQ(report["library"]["platforms"].text(), here);
+    EXPECT_TRUE(report["library"]["loads"].boolean());
+    EXPECT_TRUE(report["library"]["hasJLILaunch"].boolean());
+    EXPECT_THAT(report["problems"].texts(), IsEmpty());
+
+    ToolRun launched = run({fixture.executable()}, env);
+    EXPECT_EQ(launched.exitStatus, 0) << launched.describe();
+    EXPECT_TRUE(fs::exists(mark)) << "the fixture's constructor did not run when loaded";
+}
+
+// A library that would not load here is a problem in the report, with the reason,
+// and the launch's own failure text; none of them is loaded or waited for.
+TEST_F(BundleInspect, ReportsALibraryThatWouldNotLoadHere) {
+    const fs::path objectFiles = BL_TOOLS_OBJECT_FILES;
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &)> install; // given the libjli path
+        const char *problem;
+        const char *platforms; // null: the file cannot be read
+        bool hasJliLaunch;
+        bool loads = false;
+    };
+    std::vector<Case> cases = {
+        {"NotAnObject", [](const fs::path &p) { std::ofstream(p) << "not a library\n"; },
+         "cannot be read as an object file: it is neither an ELF file", nullptr, false},
+        {"Truncated",
+         [&](const fs::path &p) {
+             fs::copy_file(objectFiles / "libjli-x86_64.so", p);
+             fs::resize_file(p, 1000);
+         },
+         "cannot be read as an object file", nullptr, false},
+        {"ForMacs", [&](const fs::path &p) { fs::copy_file(objectFiles / "jli-universal.o", p); },
+         "is for macOS (x86_64, arm64), not for this machine", "macOS (x86_64, arm64)", true},
+        {"Fifo", [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is not a regular file", nullptr, false},
+    };
+    if (object_file::thisMachineArchitecture() == "x86_64")
+        cases.push_back(
+            {"WithoutTheEntry",
+             [&](const fs::path &p) { fs::copy_file(objectFiles / "libother-x86_64.so", p); },
+             "does not export JLI_Launch", "Linux (x86_64)", false, true});
+    for (const Case &c : cases) {
+        FixtureBundle fixture = bundle(
+            c.name, plist({{"JVMMainClassName", "org.example.Main"}, {"JVMRuntime", "broken"}}));
+        fixture.writeStrings(kAllTexts);
+        fixture.writeFile("Contents/Java/app.jar", "1");
+        const fs::path jli = fixture.path() / "Contents/PlugIns/broken/Contents/Home/lib/jli";
+        fs::create_directories(jli);
+        c.install(jli / "libjli.dylib");
+
+        ToolRun text = inspect(fixture, {}, false);
+        EXPECT_EQ(text.exitStatus, 1) << c.name << ": " << text.describe();
+        EXPECT_THAT(text.standardOutput, HasSubstr(c.problem)) << c.name;
+        Json report = inspectJson(fixture, 1);
+        EXPECT_EQ(report["failure"]["reason"].text(), "No Java runtime.") << c.name;
+        EXPECT_THAT(report["problems"].texts(), hasProblem(c.problem)) << c.name;
+        EXPECT_THAT(report["library"]["problem"].text(), HasSubstr(c.problem)) << c.name;
+        EXPECT_EQ(report["library"]["loads"].boolean(), c.loads) << c.name;
+        EXPECT_EQ(report["library"]["hasJLILaunch"].boolean(), c.hasJliLaunch) << c.name;
+        if (c.platforms)
+            EXPECT_EQ(report["library"]["platforms"].text(), c.platforms) << c.name;
+        else
+            EXPECT_TRUE(report["library"]["platforms"].isNull()) << c.name;
+    }
 }
 
 TEST_F(BundleInspect, ReportsJarsAndClassPathEntriesThatAreNotThere) {

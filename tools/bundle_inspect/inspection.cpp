@@ -7,6 +7,7 @@
 #include "tools/bundle_inspect/argument_sources.hpp"
 #include "tools/bundle_inspect/inspecting_platform.hpp"
 #include "tools/bundle_inspect/problems.hpp"
+#include "tools/object_file/object_file.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -90,19 +91,51 @@ RuntimeChoice describeRuntime(const core::LaunchState &state, const InspectingPl
     return choice;
 }
 
-LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPlatform &platform) {
+std::string quoted(const std::string &path) {
+    return "\u201C" + path + "\u201D";
+}
+
+// What the file says about the library the launch would load, read without loading
+// it; what stops it from loading here goes to the problems too.
+LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPlatform &platform,
+                             std::vector<std::string> &problems) {
     LibraryCheck library;
     library.path = state.dylibPath;
-    if (!platform.libraryLoads().empty()) {
-        const auto &load = platform.libraryLoads().front();
-        library.loads = load.opened;
+    if (platform.libraryLoads().empty())
+        return library;
+    const auto &load = platform.libraryLoads().front();
+    const object_file::SymbolSearch search = object_file::exportsSymbol(load.path, "JLI_Launch");
+    // A file whose header reads but whose tables do not is no library that loads.
+    library.loads = load.opened && !search.problem;
+    std::vector<object_file::Slice> slices;
+    for (const auto &each : search.slices)
+        slices.push_back(each.slice);
+    library.hasJliLaunch = search.exportedByEvery();
+    if (search.problem) {
+        library.problem = search.problem;
+    } else {
+        library.platforms = object_file::platformSummary(slices);
         if (!load.opened)
-            library.loaderError = load.loaderError;
+            library.problem = "The library " + quoted(load.path) + " is for " + *library.platforms +
+                              ", not for this machine (" + object_file::thisMachineArchitecture() +
+                              ").";
+        else if (!search.exportedForThisMachine())
+            library.problem = "The library " + quoted(load.path) + " does not export JLI_Launch.";
     }
-    for (const auto &lookup : platform.symbolLookups())
-        if (lookup.name == "JLI_Launch")
-            library.hasJliLaunch = lookup.found;
+    if (library.problem)
+        problems.push_back(*library.problem);
     return library;
+}
+
+// The platforms the bundle's launcher is for, or why it cannot be told.
+std::optional<std::string> describeExecutable(const std::string &path,
+                                              std::vector<std::string> &problems) {
+    const object_file::Description executable = object_file::describeObjectFile(path);
+    if (executable.problem) {
+        problems.push_back("The launcher: " + *executable.problem);
+        return std::nullopt;
+    }
+    return object_file::platformSummary(executable.slices);
 }
 
 } // namespace
@@ -119,6 +152,7 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
 
     Report report;
     report.executablePath = (bundlePath / "Contents/MacOS" / executableName(bundlePath)).string();
+    report.executablePlatforms = describeExecutable(report.executablePath, report.problems);
     InspectingPlatform platform(report.executablePath);
     report.bundlePath = platform.bundlePath();
 
@@ -144,7 +178,7 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
 
     if (runtimeSelectionEnd(platform) != std::numeric_limits<std::size_t>::max()) {
         report.runtime = describeRuntime(state, platform);
-        report.library = describeLibrary(state, platform);
+        report.library = describeLibrary(state, platform, report.problems);
     }
     if (report.wouldLaunch)
         report.arguments = labelArguments(state, platform, report.problems);

@@ -60,9 +60,11 @@ void addRuntime(std::string &out, const RuntimeChoice &runtime) {
 void addLibrary(std::string &out, const LibraryCheck &library) {
     out += "\nLibrary\n";
     out += "  path: " + library.path.value_or("(none)") + "\n";
-    out += "  loads: " + yesNo(library.loads);
-    if (library.loaderError)
-        out += " (" + *library.loaderError + ")";
+    if (library.platforms)
+        out += "  for: " + *library.platforms + "\n";
+    out += "  would load here: " + yesNo(library.loads);
+    if (library.problem)
+        out += " (" + *library.problem + ")";
     out += "\n  has JLI_Launch: " + yesNo(library.hasJliLaunch) + "\n";
 }
 
@@ -109,6 +111,8 @@ void addSideEffects(std::string &out, const Report &report) {
 std::string textReport(const Report &report, bool withLog) {
     std::string out = "Bundle: " + report.bundlePath + "\n";
     out += "Executable: " + report.executablePath + "\n";
+    if (report.executablePlatforms)
+        out += "  for: " + *report.executablePlatforms + "\n";
     if (report.runtime)
         addRuntime(out, *report.runtime);
     if (report.library)
