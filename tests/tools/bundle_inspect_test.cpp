@@ -2,6 +2,7 @@
 // argument vector that agrees entry for entry with what the launcher hands to the
 // recording libjli for the same bundle.
 #include "json_reader.hpp"
+#include "platform/posix/plist_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
 #include "tools/object_file/object_file.hpp"
@@ -260,6 +261,37 @@ TEST_F(BundleInspect, ReportsALibraryThatWouldNotLoadHere) {
         else
             EXPECT_TRUE(report["library"]["platforms"].isNull()) << c.name;
     }
+}
+
+// Control characters in bundle values reach neither the terminal nor a line of their
+// own in the text report: an escape sequence that would hide the entry before it and
+// a line feed that would forge an entry are shown escaped. The JSON keeps them exact.
+TEST_F(BundleInspect, ShowsControlCharactersEscapedInTheTextReport) {
+    const std::string hiding = "-Dhide=\x1b[1A\x1b[2K";
+    const std::string forging = "-Dx=1\n  9  '-Dsafe=1'  [option]";
+    Dictionary info = plist({{"JVMMainClassName", "org.example.Main\t"},
+                             {"JVMOptions", texts({"-javaagent:evil.jar", hiding, forging})},
+                             {"JVMRuntime", "rec"},
+                             {"CFBundleIdentifier", "org.example.Escapes"}});
+    FixtureBundle fixture = bundle("Escapes", info);
+    // Binary, since XML cannot hold these characters.
+    fixture.writeFile("Contents/Info.plist", platform::posix::writePropertyList(
+                                                 info, platform::posix::PlistFormat::Binary));
+    fixture.writeStrings(kAllTexts);
+    fixture.writeFile("Contents/Java/app.jar", "1");
+
+    ToolRun text = inspect(fixture, {}, false);
+    ASSERT_EQ(text.exitStatus, 0) << text.describe();
+    EXPECT_EQ(text.standardOutput.find('\x1b'), std::string::npos);
+    EXPECT_THAT(text.standardOutput, HasSubstr("'-javaagent:evil.jar'  [option"));
+    EXPECT_THAT(text.standardOutput, HasSubstr("'-Dhide=\\x1b[1A\\x1b[2K'  [option"));
+    EXPECT_THAT(text.standardOutput, HasSubstr("'-Dx=1\\n  9  '-Dsafe=1'  [option]'  [option"));
+    EXPECT_THAT(text.standardOutput, HasSubstr("'org.example.Main\\t'  [main class"));
+    EXPECT_THAT(text.standardOutput, Not(HasSubstr("\n  9  '-Dsafe=1'")));
+
+    Json report = inspectJson(fixture, 0);
+    EXPECT_THAT(argumentTexts(report),
+                AllOf(Contains(hiding), Contains(forging), Contains("org.example.Main\t")));
 }
 
 TEST_F(BundleInspect, ReportsJarsAndClassPathEntriesThatAreNotThere) {
