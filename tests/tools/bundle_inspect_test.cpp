@@ -133,20 +133,6 @@ std::vector<std::string> argumentTexts(const Json &report) {
     return out;
 }
 
-std::vector<std::string> argumentSources(const Json &report) {
-    std::vector<std::string> out;
-    for (const Json &entry : report["arguments"].array())
-        out.push_back(entry["source"].text());
-    return out;
-}
-
-const Json *argumentWithText(const Json &report, const std::string &text) {
-    for (const Json &entry : report["arguments"].array())
-        if (entry["text"].text() == text)
-            return &entry;
-    return nullptr;
-}
-
 TEST_F(BundleInspect, NamesTheReasonAndEveryMissingTextWhenNoMainClassIsGiven) {
     FixtureBundle fixture = bundle("NoMain", plist({{"CFBundleName", "NoMain"}}));
 
@@ -509,34 +495,108 @@ TEST_F(BundleInspect, AgreesEntryForEntryWithTheLaunch) {
     }
 }
 
+// Without a bundle identifier the user's defaults cannot be found: the launch goes on
+// with the bundle's default options, and the report says why no override applies.
+TEST_F(BundleInspect, SaysWhenTheUsersDefaultsAreNotRead) {
+    FixtureBundle fixture =
+        bundle("Anonymous", plist({{"JVMMainClassName", "org.example.Main"},
+                                   {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}})}}));
+    fixture.writeInfo(plist({{"JVMMainClassName", "org.example.Main"},
+                             {"JVMRuntime", "rec"},
+                             {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}})}}));
+    fixture.writeStrings(kAllTexts);
+    fixture.writeFile("Contents/Java/app.jar", "1");
+    Json report = inspectJson(fixture, 0);
+    EXPECT_THAT(argumentTexts(report), Contains("-Xmx256m"));
+    EXPECT_THAT(report["problems"].texts(),
+                hasProblem("no CFBundleIdentifier text, so the user's defaults"));
+}
+
+// Each entry's source as the launch recorded it, named for every entry of bundles that
+// together hold entries of every kind. The run of launch-context properties, whose
+// number depends on the machine, stands as one line.
 TEST_F(BundleInspect, TellsTheSourceOfEachEntry) {
     writeDefaultOptionOverrides(home, "org.example.Sources",
                                 {{"-Xmx", "-Xmx2g"}, {"gc", "-XX:+UseSerialGC"}});
-    FixtureBundle fixture = bundle(
-        "Sources", plist({{"JVMMainClassName", "org.example.Main"},
-                          {"JVMOptions", texts({"-Dapp=$APP_ROOT"})},
-                          {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
-                          {"JVMArguments", texts({"bundled"})}}));
-    fixture.writeStrings(kAllTexts);
-    fixture.writeFile("Contents/Java/app.jar", "1");
+    const std::string context = "system property: launch context (each)";
+    const std::string scanned =
+        "system property: class path: Contents/Java/Classes and the jars in Contents/Java";
+    const std::string replaced =
+        "default option: JVMDefaultOptions key -Xmx, replaced by the user's defaults "
+        "(/org/example/Sources/JVMOptions/-Xmx); the bundle's value is '-Xmx256m'";
+    const std::string jarMain = "main class: JVMJARLauncher without JVMMainClassName: the JVM "
+                                "starts the Main-Class of the jar's manifest";
+    struct Case {
+        const char *name;
+        Dictionary info;
+        std::vector<std::string> programArguments;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Sources",
+         plist({{"JVMMainClassName", "org.example.Main"},
+                {"JVMOptions", texts({"-Dapp=$APP_ROOT", "-Xss1m"})},
+                {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
+                {"JVMArguments", texts({"bundled", "$APP_ROOT/data"})}}),
+         {"given", "$APP_ROOT"},
+         {"command name", "system property: library path", scanned, context,
+          "option: JVMOptions; written as '-Dapp=$APP_ROOT'", "option: JVMOptions", replaced,
+          "default option: JVMDefaultOptions key -Xms",
+          "default option: added by the user's defaults (/org/example/Sources/JVMOptions/gc)",
+          "main class: JVMMainClassName", "argument: JVMArguments",
+          "argument: JVMArguments; written as '$APP_ROOT/data'", "program argument",
+          "program argument"}},
+        {"Jnlp",
+         plist({{"JVMJNLPLauncher", "app.jnlp"},
+                {"JVMOptions", texts({"-Dfirst=1"})},
+                {"JVMArguments", texts({"-verbose"})}}),
+         {},
+         {"command name", "system property: library path", context, "option: JVMOptions",
+          "option: JNLP mode", "option: JNLP mode", "option: JNLP mode", "option: JNLP mode",
+          "option: JNLP mode", "option: JNLP mode", "option: JNLP mode", "option: JNLP mode",
+          "main class: JNLP mode: the runtime's JNLP launcher class", "argument: JVMArguments",
+          "argument: JNLP mode: the JNLP file's copy"}},
+        {"JarOnly",
+         plist({{"JVMJARLauncher", "app.jar"}}),
+         {"one"},
+         {"command name", "system property: library path",
+          "system property: class path from JVMJARLauncher", context, jarMain, jarMain,
+          "program argument"}},
+        {"Explicit",
+         plist({{"JVMMainClassName", "org.example.Main"},
+                {"JVMClassPath", texts({"$APP_ROOT/Contents/Java/app.jar"})}}),
+         {},
+         {"command name", "system property: library path",
+          "system property: class path from JVMClassPath", context,
+          "main class: JVMMainClassName"}},
+    };
+    for (const Case &c : cases) {
+        Dictionary info = c.info;
+        info.set("CFBundleIdentifier", std::string("org.example.") + c.name);
+        FixtureBundle fixture = bundle(c.name, info);
+        fixture.writeStrings(kAllTexts);
+        fixture.writeFile("Contents/Java/app.jar", "1");
+        fixture.writeFile("Contents/Java/app.jnlp", "<jnlp/>");
 
-    Json report = inspectJson(fixture, 0, {"given"});
-    std::vector<std::string> sources = argumentSources(report);
-    ASSERT_GE(sources.size(), 9u);
-    EXPECT_EQ(sources.front(), "command name");
-    EXPECT_EQ(
-        std::vector<std::string>(sources.end() - 7, sources.end()),
-        (std::vector<std::string>{"option", "default option", "default option", "default option",
-                                  "main class", "argument", "program argument"}));
-    EXPECT_THAT(
-        argumentWithText(report, "-Dapp=" + fixture.path().string())->operator[]("detail").text(),
-        HasSubstr("written as '-Dapp=$APP_ROOT'"));
-    EXPECT_THAT(argumentWithText(report, "-Xmx2g")->operator[]("detail").text(),
-                AllOf(HasSubstr("replaced by the user's defaults"), HasSubstr("-Xmx256m")));
-    EXPECT_THAT(argumentWithText(report, "-Xms64m")->operator[]("detail").text(),
-                AllOf(HasSubstr("JVMDefaultOptions key -Xms"), Not(HasSubstr("user"))));
-    EXPECT_THAT(argumentWithText(report, "-XX:+UseSerialGC")->operator[]("detail").text(),
-                HasSubstr("added by the user's defaults"));
+        Json report = inspectJson(fixture, 0, c.programArguments);
+        std::vector<std::string> labels;
+        std::size_t contextEntries = 0;
+        for (const Json &entry : report["arguments"].array()) {
+            std::string label = entry["source"].text();
+            if (!entry["detail"].text().empty())
+                label += ": " + entry["detail"].text();
+            if (label == "system property: launch context") {
+                ++contextEntries;
+                if (contextEntries > 1)
+                    continue;
+                label = context;
+            }
+            labels.push_back(label);
+        }
+        EXPECT_EQ(labels, c.expected) << c.name;
+        // Eleven folders, UserHome and SandboxEnabled, at the least.
+        EXPECT_GE(contextEntries, 12u) << c.name;
+    }
 }
 
 } // namespace

@@ -100,6 +100,9 @@ class InspectingPlatform : public platform::Platform {
     // launch sequence does goes to it without passing here.
     platform::posix::PosixPlatform &provider() { return provider_; }
 
+    // The place in the order of all calls that the next call will take.
+    std::size_t nextOrder() const { return order_; }
+
     const std::vector<FileQuery> &fileQueries() const { return fileQueries_; }
     const std::vector<Task> &tasks() const { return tasks_; }
     const std::vector<LibraryLoad> &libraryLoads() const { return libraryLoads_; }

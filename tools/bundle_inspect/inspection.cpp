@@ -4,6 +4,7 @@
 #include "core/info_keys.hpp"
 #include "core/launch_error.hpp"
 #include "launcher/launch.hpp"
+#include "runtime/runtime_selection.hpp"
 #include "tools/bundle_inspect/argument_sources.hpp"
 #include "tools/bundle_inspect/inspecting_platform.hpp"
 #include "tools/bundle_inspect/problems.hpp"
@@ -59,16 +60,15 @@ std::string executableName(const fs::path &bundle) {
     return bundle.stem().string();
 }
 
-// The order of the line that ends the runtime selection, or the end.
-std::size_t runtimeSelectionEnd(const InspectingPlatform &platform) {
-    const std::string launchpath = std::string(core::kLaunchTag) + " Launchpath: ";
-    for (const auto &line : platform.logLines())
-        if (line.message.starts_with(launchpath))
-            return line.order;
-    return std::numeric_limits<std::size_t>::max();
-}
+// The calls the runtime selection made: those in [start, end) of the order of all
+// calls, as the launch's step observer saw the step begin and the next one begin.
+struct CallRange {
+    std::size_t start = 0;
+    std::size_t end = std::numeric_limits<std::size_t>::max();
+};
 
-RuntimeChoice describeRuntime(const core::LaunchState &state, const InspectingPlatform &platform) {
+RuntimeChoice describeRuntime(const core::LaunchState &state, const InspectingPlatform &platform,
+                              const CallRange &calls) {
     RuntimeChoice choice;
     choice.inBundle = state.jvmRuntime.has_value();
     choice.jvmRuntime = state.jvmRuntime;
@@ -77,9 +77,8 @@ RuntimeChoice describeRuntime(const core::LaunchState &state, const InspectingPl
     choice.jrePreferred = state.jrePreferred;
     choice.jdkPreferred = state.jdkPreferred;
     choice.runtimePath = state.runtimePath;
-    const std::size_t end = runtimeSelectionEnd(platform);
     for (const auto &query : platform.fileQueries())
-        if (query.order < end)
+        if (query.order >= calls.start && query.order < calls.end)
             choice.checkedPaths.push_back({query.path, kindName(query.kind)});
     for (const auto &task : platform.tasks())
         choice.probes.push_back({task.tool, task.arguments, task.output.standardOutput,
@@ -130,6 +129,9 @@ LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPla
 // The platforms the bundle's launcher is for, or why it cannot be told.
 std::optional<std::string> describeExecutable(const std::string &path,
                                               std::vector<std::string> &problems) {
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return std::nullopt; // the problems name a missing launcher
     const object_file::Description executable = object_file::describeObjectFile(path);
     if (executable.problem) {
         problems.push_back("The launcher: " + *executable.problem);
@@ -167,8 +169,15 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
     state.commandName = commandName.data();
     state.progargc = static_cast<int>(argumentPointers.size());
     state.progargv = argumentPointers.empty() ? nullptr : argumentPointers.data();
+    std::optional<CallRange> runtimeCalls;
+    const auto observe = [&](launcher::Step step) {
+        if (step == runtime::selectAndLoadRuntime)
+            runtimeCalls = CallRange{platform.nextOrder()};
+        else if (runtimeCalls && runtimeCalls->end == std::numeric_limits<std::size_t>::max())
+            runtimeCalls->end = platform.nextOrder();
+    };
     try {
-        report.wouldLaunch = launcher::prepareLaunch(state, platform);
+        report.wouldLaunch = launcher::prepareLaunch(state, platform, observe);
     } catch (const core::LaunchError &failure) {
         report.failureName = failure.name();
         report.failureReason = failure.reason();
@@ -176,12 +185,12 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
         report.failureReason = failure.what();
     }
 
-    if (runtimeSelectionEnd(platform) != std::numeric_limits<std::size_t>::max()) {
-        report.runtime = describeRuntime(state, platform);
+    if (runtimeCalls && state.runtimeLocated) {
+        report.runtime = describeRuntime(state, platform, *runtimeCalls);
         report.library = describeLibrary(state, platform, report.problems);
     }
     if (report.wouldLaunch)
-        report.arguments = labelArguments(state, platform, report.problems);
+        report.arguments = labelArguments(state);
     report.appClassPath = state.appClassPath;
     if (const auto &change = platform.directoryChange()) {
         report.workingDirectory = change->first;
