@@ -187,6 +187,13 @@ TEST_F(BundleInspect, RunsNothingOfTheBundle) {
     EXPECT_TRUE(report["library"]["loads"].boolean());
     EXPECT_TRUE(report["library"]["hasJLILaunch"].boolean());
     EXPECT_THAT(report["problems"].texts(), IsEmpty());
+    // The files the runtime step checked, and none that later steps looked at.
+    std::vector<std::string> checked;
+    for (const Json &path : report["runtime"]["checkedPaths"].array())
+        checked.push_back(path["path"].text() + ": " + path["kind"].text());
+    const std::string home = fixture.path().string() + "/Contents/PlugIns/ctor/Contents/Home";
+    EXPECT_THAT(checked, ElementsAre(home + "/jre/lib/jli/libjli.dylib: missing",
+                                     home + "/lib/jli/libjli.dylib: file"));
 
     ToolRun launched = run({fixture.executable()}, env);
     EXPECT_EQ(launched.exitStatus, 0) << launched.describe();
