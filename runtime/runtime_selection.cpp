@@ -157,6 +157,7 @@ void selectAndLoadRuntime(LaunchState &state, platform::Platform &platform) {
         locateBundledRuntime(state, platform);
     else
         locateSystemRuntime(state, platform);
+    state.runtimeLocated = true;
     loadLibrary(state, platform);
 }
 
