@@ -198,6 +198,7 @@ TEST_F(BundleInspect, RunsNothingOfTheBundle) {
         checked.push_back(path["path"].text() + ": " + path["kind"].text());
     const std::string home = fixture.path().string() + "/Contents/PlugIns/ctor/Contents/Home";
     EXPECT_THAT(checked, ElementsAre(home + "/jre/lib/jli/libjli.dylib: missing",
+                                     home + "/jre/lib/jli/libjli.so: missing",
                                      home + "/lib/jli/libjli.dylib: file"));
 
     ToolRun launched = run({fixture.executable()}, env);
