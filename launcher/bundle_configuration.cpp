@@ -15,10 +15,13 @@ void readBundleConfiguration(core::LaunchState &state, platform::Platform &platf
 void readDebugFlag(core::LaunchState &state, platform::Platform &platform) {
     state.isDebugging = core::infoBoolean(state.info, core::info_key::JVMDebug);
     if (state.isDebugging) {
-        // Four line breaks: the tag ends its own line and three empty lines follow.
+        // Four line breaks: the tag ends its own line and three empty lines follow. The
+        // name only shows here, so a value of another kind is shown as it is rather
+        // than stopping a launch that would go on without debugging.
         core::debugLog(platform, core::kLaunchTag,
                        "\n\n\n\nLoading Application '" +
-                           core::orNull(core::infoText(state.info, core::info_key::CFBundleName)) +
+                           core::orNull(
+                               core::infoDescription(state.info, core::info_key::CFBundleName)) +
                            "'");
     }
 }
@@ -32,9 +35,10 @@ void changeWorkingDirectory(core::LaunchState &state, platform::Platform &platfo
                      "Working Directory: '" +
                          convertRelativeFilePath(platform, state.workingDirectory) + "'");
     // The text as configured, not its standardized form: a leading tilde stays, and a
-    // relative path is taken from the directory the process started in. A failure
-    // leaves the current directory as it was, silently.
-    platform.changeDirectory(state.workingDirectory);
+    // relative path is taken from the directory the process started in. A failure, or
+    // a user without a home folder, leaves the current directory as it was, silently.
+    if (!state.workingDirectory.empty())
+        platform.changeDirectory(state.workingDirectory);
 }
 
 std::string shellQuote(const std::string &text) {

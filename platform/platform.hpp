@@ -113,6 +113,7 @@ class Platform {
     virtual std::vector<std::string> searchPathForDirectories(StandardFolder folder,
                                                               FolderDomain domains) = 0;
     virtual std::string temporaryDirectory() = 0;
+    // The user's home folder; empty when the user has none.
     virtual std::string homeDirectory() = 0;
     // The home folder recorded for the real user in the user database; absent when the
     // buffer size is unknown or there is no entry.
@@ -131,6 +132,13 @@ class Platform {
     virtual std::vector<std::pair<std::string, std::string>> environment() = 0;
     virtual bool setEnvironment(const std::string &name, const std::string &value) = 0;
     virtual void unsetEnvironment(const std::string &name) = 0;
+    // A note for this process's own image should it be executed again (libjli does
+    // on Linux): it survives that exec, is in no environment variable, and replaces an
+    // earlier note. False where the platform keeps none (no runtime there re-executes).
+    virtual bool leaveReexecutionNote(const std::string &) { return false; }
+    // The note left before this image was executed, taken so that nothing started
+    // later inherits it; absent when there is none.
+    virtual std::optional<std::string> takeReexecutionNote() { return std::nullopt; }
 
     // The device-independent modifier flags (Caps Lock 1<<16 ... Function 1<<23) held
     // now; absent when the platform cannot tell.

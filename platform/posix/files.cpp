@@ -10,7 +10,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,23 +189,18 @@ std::string PosixPlatform::homeDirectory() {
     const char *home = std::getenv("HOME");
     if (home && *home)
         return home;
-    if (auto recorded = userDatabaseHome())
-        return *recorded;
-    throw std::runtime_error("The home folder of user " + std::to_string(::getuid()) +
-                             " cannot be found: HOME is not set and the user database has no "
-                             "entry for the user.");
+    // A user without either (a service account, a container's unnamed user id) has no
+    // home folder: the empty text, which answers no folder under it.
+    return userDatabaseHome().value_or("");
 }
 
 std::string PosixPlatform::standardizePath(const std::string &path) {
     return platform::posix::standardizePath(path, [this](std::string_view user) {
         if (!user.empty())
             return homeOfUser(std::string(user));
-        try {
-            return std::optional<std::string>(homeDirectory());
-        } catch (const std::runtime_error &) {
-            // Without a home folder the tilde stays as it is; the path is only shown.
-            return std::optional<std::string>();
-        }
+        // Without a home folder the tilde stays as it is; the path is only shown.
+        std::string home = homeDirectory();
+        return home.empty() ? std::optional<std::string>() : std::optional<std::string>(home);
     });
 }
 

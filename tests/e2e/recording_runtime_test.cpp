@@ -190,14 +190,15 @@ TEST(RecordingRuntime, AJNLPFileThatCannotBeCopiedStopsTheLaunch) {
     EXPECT_TRUE(result.calls.empty());
 }
 
-TEST(RecordingRuntime, TheExitStatusIsZeroWhateverJLILaunchReturns) {
-    for (const char *status : {"1", "42", "-1"}) {
+TEST(RecordingRuntime, TheExitStatusIsWhatJLILaunchReturns) {
+    // The process status keeps the low eight bits: -1 ends as 255.
+    for (const auto &[status, expected] : {std::pair{"0", 0}, {"1", 1}, {"42", 42}, {"-1", 255}}) {
         SCOPED_TRACE(status);
         Bundle bundle;
         bundle.installRecordingRuntime("jre");
         bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}}));
         RunResult result = bundle.run({.environment = {{"RECORDING_JLI_STATUS", status}}});
-        EXPECT_EQ(result.exitStatus, 0) << result.describe();
+        EXPECT_EQ(result.exitStatus, expected) << result.describe();
         EXPECT_EQ(result.calls.size(), 1u);
         EXPECT_FALSE(result.alert());
     }

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -32,6 +33,8 @@ class FakePlatform : public platform::Platform {
     unsigned uid = 501;
     long pid = 4242;
     std::vector<std::pair<std::string, std::string>> env;
+    // The re-execution note as the process holds it (left or inherited).
+    std::optional<std::string> reexecutionNote;
     std::optional<std::uint64_t> modifiers;
     // Tool outputs by tool path; a tool missing here cannot be started (throws).
     std::map<std::string, platform::TaskOutput> tools;
@@ -76,6 +79,13 @@ class FakePlatform : public platform::Platform {
     long processId() override { return pid; }
     bool changeDirectory(const std::string &path) override;
     std::vector<std::pair<std::string, std::string>> environment() override { return env; }
+    bool leaveReexecutionNote(const std::string &note) override {
+        reexecutionNote = note;
+        return true;
+    }
+    std::optional<std::string> takeReexecutionNote() override {
+        return std::exchange(reexecutionNote, std::nullopt);
+    }
     bool setEnvironment(const std::string &name, const std::string &value) override;
     void unsetEnvironment(const std::string &name) override;
     std::optional<std::uint64_t> modifierFlags() override { return modifiers; }
