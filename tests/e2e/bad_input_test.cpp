@@ -162,6 +162,53 @@ std::string utf16le(const std::string &ascii) {
     return out;
 }
 
+// A text object of a binary property list: ASCII bytes (marker 0x50) or UTF-16 units
+// (0x60), whatever they hold.
+std::string textObject(unsigned char marker, std::size_t count, const std::string &bytes) {
+    std::string out;
+    if (count < 15)
+        out += static_cast<char>(marker | count);
+    else
+        out += {static_cast<char>(marker | 0x0F), '\x10', static_cast<char>(count)};
+    return out + bytes;
+}
+std::string ascii(const std::string &text) {
+    return textObject(0x50, text.size(), text);
+}
+std::string utf16(const std::u16string &units) {
+    std::string bytes;
+    for (char16_t unit : units)
+        bytes += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+    return textObject(0x60, units.size(), bytes);
+}
+
+// A binary Info.plist of ASCII keys and text objects made by hand, for texts no writer
+// would make (fewer than 15 entries, objects one byte wide in references).
+std::string binaryInfo(const std::vector<std::pair<std::string, std::string>> &entries) {
+    const std::size_t count = entries.size();
+    std::vector<std::string> objects(1, std::string(1, static_cast<char>(0xD0 | count)));
+    for (std::size_t i = 0; i < count; ++i) {
+        objects[0] += static_cast<char>(1 + i);
+        objects.push_back(ascii(entries[i].first));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        objects[0] += static_cast<char>(1 + count + i);
+        objects.push_back(entries[i].second);
+    }
+    std::string bytes = "bplist00", table;
+    for (const std::string &object : objects) {
+        table += {static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xFF)};
+        bytes += object;
+    }
+    std::string trailer(32, '\0');
+    trailer[6] = 2; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = static_cast<char>(objects.size());
+    trailer[30] = static_cast<char>(bytes.size() >> 8);
+    trailer[31] = static_cast<char>(bytes.size() & 0xFF);
+    return bytes + table + trailer;
+}
+
 // The last entries of the vector handed to JLI_Launch.
 std::vector<std::string> tail(const RunResult &result, std::size_t count) {
     std::vector<std::string> argv = result.calls.at(0).arguments();
@@ -224,6 +271,37 @@ std::vector<Case> cases() {
                      writePropertyList(Value(texts({"JVMRuntime"})), PlistFormat::Xml));
              },
          .alert = infoPlistNamed},
+        // Texts refused whole, not launched cut short or with a character dropped.
+        {.what = "a zero character in a binary Info.plist's ASCII text",
+         .layout =
+             [](Bundle &b) {
+                 b.writeInfoPlistBytes(binaryInfo(
+                     {{"JVMRuntime", ascii("jre")},
+                      {"JVMMainClassName", ascii(std::string("org.example.Main\0Evil", 21))}}));
+             },
+         .alert = infoPlistNamed,
+         .alsoSays = "JVMMainClassName holds a zero character"},
+        {.what = "a lone UTF-16 surrogate in a binary Info.plist's text",
+         .layout =
+             [](Bundle &b) {
+                 b.writeInfoPlistBytes(binaryInfo(
+                     {{"JVMRuntime", ascii("jre")},
+                      {"JVMMainClassName", utf16(u"org.example.Main" +
+                                                 std::u16string(1, char16_t(0xD800)) + u"Evil")}}));
+             },
+         .alert = infoPlistNamed,
+         .alsoSays = "JVMMainClassName holds a UTF-16 surrogate without its partner"},
+        {.what = "a hand-made binary Info.plist",
+         .layout =
+             [](Bundle &b) {
+                 b.writeInfoPlistBytes(
+                     binaryInfo({{"JVMRuntime", ascii("jre")},
+                                 {"JVMMainClassName", utf16(u"org.\u00E9xample.Main")}}));
+             },
+         .check =
+             [](const Bundle &, const RunResult &result) {
+                 EXPECT_EQ(tail(result, 1).at(0), "org.\u00E9xample.Main");
+             }},
         {.what = "an Info.plist that is a folder",
          .layout =
              [](Bundle &b) {
