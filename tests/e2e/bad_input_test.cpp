@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <map>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -514,8 +516,50 @@ std::vector<Case> cases() {
     return table;
 }
 
-// Runs one row; a failed assertion ends only this row.
-void runCase(const Case &c) {
+// The user a row that needs one runs as when the tests run as root.
+constexpr uid_t kNobody = 65534;
+
+// How a row is run as an unprivileged user: directly when the tests are not root;
+// as root, the row's files are handed to nobody and the launcher is started through
+// setpriv with nobody's ids. Absent, with the reason, when neither is possible.
+struct Unprivileged {
+    std::vector<std::string> wrapper;
+    std::string impossible;
+};
+
+Unprivileged unprivilegedRun(const Bundle &bundle) {
+    if (geteuid() != 0)
+        return {};
+    if (system("command -v setpriv >/dev/null 2>&1") != 0)
+        return {{}, "running as root, and setpriv (to run as nobody) is missing"};
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(bundle.temp().path(), error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        lchown(it->path().c_str(), kNobody, kNobody);
+    if (error || chown(bundle.temp().path().c_str(), kNobody, kNobody) != 0)
+        return {{}, "running as root, and the row's files cannot be handed to nobody"};
+    const std::string id = std::to_string(kNobody);
+    return {{"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"}, {}};
+}
+
+std::string testName(const testing::TestParamInfo<Case> &info) {
+    std::string name;
+    for (char c : info.param.what)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+class BadInput : public testing::TestWithParam<Case> {};
+
+// Each row: nothing crashes, hangs or touches the fixture's files, and every failure
+// says what was wrong.
+TEST_P(BadInput, EndsAsItShould) {
+    const Case &c = GetParam();
     Bundle bundle(c.bundleName);
     if (c.recordingRuntime)
         bundle.installRecordingRuntime("jre");
@@ -530,6 +574,12 @@ void runCase(const Case &c) {
     RunOptions options = c.options ? c.options(bundle) : RunOptions{};
     options.environment.emplace_back("TMPDIR", temporary.string());
     options.timeout = std::chrono::seconds(60);
+    if (c.needsUnprivilegedUser) {
+        Unprivileged run = unprivilegedRun(bundle);
+        if (!run.impossible.empty())
+            GTEST_SKIP() << "the row needs an unprivileged user: " << run.impossible;
+        options.wrapper = run.wrapper;
+    }
 
     const Snapshot before = snapshot(bundle.temp().path());
     RunResult result = bundle.run(options);
@@ -564,18 +614,12 @@ void runCase(const Case &c) {
     }
 }
 
-TEST(BadInput, NothingCrashesHangsOrTouchesFilesAndEveryFailureSaysWhatWasWrong) {
-    const bool privileged = geteuid() == 0;
-    for (const Case &c : cases()) {
-        SCOPED_TRACE(c.what);
-        if (c.needsUnprivilegedUser && privileged) {
-            // Root lists any folder: the row would show nothing.
-            std::cout << "[   NOTE   ] skipped as root: " << c.what << "\n";
-            continue;
-        }
-        runCase(c);
-    }
+// Rows print as their description in gtest's messages.
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadInput, testing::ValuesIn(cases()), testName);
 
 } // namespace
 } // namespace e2e
