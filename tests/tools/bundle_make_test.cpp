@@ -501,17 +501,12 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     const fs::path disk = temp.mkdir("disk");
     // Runs bundle-make on a tmpfs of `kib` KiB at `disk`; prints what is left on it.
+    const std::string script =
+        "mount -t tmpfs -o size=\"$2\"k tmpfs \"$1\" || exit 97; d=$1; shift 2; \"$@\"; "
+        "s=$?; echo \"left: [$(ls -A \"$d\")]\"; exit $s";
     auto onSmallDisk = [&](std::size_t kib, std::vector<std::string> command) {
-        std::vector<std::string> argv = {
-            "unshare",
-            "-m",
-            "sh",
-            "-c",
-            "mount -t tmpfs -o size=\"$2\"k tmpfs \"$1\" || exit 97; d=$1; shift 2; \"$@\"; "
-            "s=$?; echo \"left: [$(ls -A \"$d\")]\"; exit $s",
-            "sh",
-            disk.string(),
-            std::to_string(kib)};
+        std::vector<std::string> argv = {"unshare", "-m", "sh",          "-c",
+                                         script,    "sh", disk.string(), std::to_string(kib)};
         argv.insert(argv.end(), command.begin(), command.end());
         return run(argv);
     };
@@ -524,7 +519,7 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
         const char *file;
     } cases[] = {
         {"the launcher's copy", 16, 4, "Contents/MacOS/App"},
-        {"a jar", launcherPages + 16, 1024 * 1024, "Contents/Java/big.jar"},
+        {"a jar", launcherPages + 16, std::size_t{1} << 20, "Contents/Java/big.jar"},
         // The jar fills the disk exactly: the Info.plist, written next, does not fit.
         {"the Info.plist", launcherPages + 4, 4 * page, "Contents/Info.plist"},
     };
