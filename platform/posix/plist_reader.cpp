@@ -49,7 +49,12 @@ class Place {
 };
 
 // What is wrong with a text, if anything.
-enum class TextFault { None, NotUtf8, ZeroCharacter, LoneSurrogate };
+enum class TextFault { None, NotUtf8, ZeroCharacter, LoneSurrogate, SurrogateCodePoint };
+
+// The fault of text that is not valid UTF-8.
+TextFault utf8Fault(std::string_view text) {
+    return holdsEncodedSurrogate(text) ? TextFault::SurrogateCodePoint : TextFault::NotUtf8;
+}
 
 std::string describe(TextFault fault) {
     switch (fault) {
@@ -59,6 +64,8 @@ std::string describe(TextFault fault) {
         return "holds a zero character";
     case TextFault::LoneSurrogate:
         return "holds a UTF-16 surrogate without its partner";
+    case TextFault::SurrogateCodePoint:
+        return "holds a surrogate code point (U+D800 to U+DFFF), which is no character";
     case TextFault::None:
         break;
     }
@@ -325,7 +332,7 @@ std::string takeKey(char *text) {
         return std::string();
     std::string result(text);
     if (!isValidUtf8(result))
-        throw Unreadable{describe(TextFault::NotUtf8), true};
+        throw Unreadable{describe(utf8Fault(result)), true};
     return result;
 }
 
@@ -402,7 +409,7 @@ Value convert(plist_t node, std::size_t depth) {
         const char *text = plist_get_string_ptr(node, &length);
         std::string result = text ? std::string(text, length) : std::string();
         if (!isValidUtf8(result))
-            throw Unreadable{describe(TextFault::NotUtf8)};
+            throw Unreadable{describe(utf8Fault(result))};
         return Value(std::move(result));
     }
     case PLIST_DATE: {

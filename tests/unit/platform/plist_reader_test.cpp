@@ -258,6 +258,10 @@ TEST(PropertyListReader, TextsLibplistWouldAlterAreRefusedNamingTheirPlace) {
          xmlPlist("<dict><key>JVMArguments</key><array><string>ok</string>"
                   "<string>\xC3\x28</string></array></dict>"),
          "the value at JVMArguments[1] is not valid UTF-8"},
+        {"a surrogate as an XML character reference",
+         xmlPlist("<dict><key>JVMMainClassName</key><string>Main&#xD800;Evil</string></dict>"),
+         "the value at JVMMainClassName holds a surrogate code point (U+D800 to U+DFFF), which "
+         "is no character"},
         {"invalid UTF-8 in an XML key", xmlPlist("<dict><key>\xFF</key><true/></dict>"),
          "a top-level key is not valid UTF-8"},
     };
