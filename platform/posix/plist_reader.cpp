@@ -415,7 +415,12 @@ Value convert(plist_t node, std::size_t depth) {
     case PLIST_DATE: {
         std::int32_t seconds = 0, microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
-        return Value(Date{seconds + microseconds / 1e6});
+        // libplist 2.2.0 hands back the whole seconds cut toward zero and the size of
+        // the fraction without its sign, so a date before 2001 is the seconds less the
+        // fraction. (Less than a second before 2001 it gives no sign at all, and it cuts
+        // the fraction to whole microseconds.)
+        const double fraction = microseconds / 1e6;
+        return Value(Date{seconds < 0 ? seconds - fraction : seconds + fraction});
     }
     case PLIST_DATA: {
         std::uint64_t length = 0;

@@ -7,6 +7,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using platform::Array;
 using platform::Data;
@@ -173,6 +174,25 @@ TEST(PropertyListReader, BinaryReadsTheSameAsXml) {
     std::optional<Value> root = parsePropertyList(binary);
     ASSERT_TRUE(root);
     expectEveryKind(*root);
+}
+
+// A date object of a binary list: seconds since 2001 as a big-endian double.
+std::string dateObject(double seconds) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    std::string bytes = "\x33";
+    for (int shift = 56; shift >= 0; shift -= 8)
+        bytes += static_cast<char>((bits >> shift) & 0xFF);
+    return bytes;
+}
+
+TEST(PropertyListReader, BinaryDatesKeepTheirSignAndFraction) {
+    const double cases[] = {1.25, -1.5, -86400.25, 86400.5};
+    for (double seconds : cases) {
+        std::optional<Value> root = parsePropertyList(binaryList({dateObject(seconds)}));
+        ASSERT_TRUE(root) << seconds;
+        EXPECT_DOUBLE_EQ(std::get<Date>(root->v).secondsSince2001, seconds);
+    }
 }
 
 TEST(PropertyListReader, KeyedArchiveUidsBecomeIntegers) {
