@@ -7,6 +7,11 @@
 
 namespace launcher {
 
+namespace {
+const char *const kUnexpectedFailure =
+    "The application could not be launched because of an unexpected failure.";
+} // namespace
+
 int launchCount = 0;
 int progargc = 0;
 char **progargv = nullptr;
@@ -31,6 +36,11 @@ int runMain(int argc, char **argv, platform::Platform &platform) {
         // LaunchError's what() is its reason; any other failure of the platform shows
         // its own text.
         platform.showCriticalAlert(failure.what());
+        status = 1;
+    } catch (...) {
+        // Something that is no exception of ours (a library's own type, say): still the
+        // alert and status 1, never std::terminate.
+        platform.showCriticalAlert(kUnexpectedFailure);
         status = 1;
     }
     return status;

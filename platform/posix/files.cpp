@@ -138,7 +138,11 @@ bool PosixPlatform::removeFile(const std::string &path) {
 }
 
 std::optional<std::string> PosixPlatform::copyFile(const std::string &from, const std::string &to) {
-    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking, so that a FIFO in the file's place cannot stall the
+    // launch in open, and copied only when what was opened is a regular file: a device
+    // such as /dev/zero would never end.
+    FileDescriptor source(
+        retryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (!source.valid())
         return sourceError(from, errno);
     struct stat info;
@@ -146,6 +150,9 @@ std::optional<std::string> PosixPlatform::copyFile(const std::string &from, cons
         return sourceError(from, errno);
     if (S_ISDIR(info.st_mode))
         return "The file " + quoted(from) + " couldn\u2019t be copied because it is a folder.";
+    if (!S_ISREG(info.st_mode))
+        return "The file " + quoted(from) +
+               " couldn\u2019t be copied because it is not a regular file.";
 
     // The destination is always a new file of this user's own: nothing already at the
     // path (a file, or a link planted in a shared temporary folder) is followed or

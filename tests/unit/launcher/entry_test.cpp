@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using platform::Value;
 using testing_support::FakePlatform;
 using testing_support::TempDir;
@@ -155,18 +157,41 @@ TEST_F(Entry, AFailedLaunchShowsTheLocalizedReasonAndExitsOne) {
     EXPECT_EQ(bare.alerts, std::vector<std::string>{"MainClassNameRequired"});
 }
 
-TEST_F(Entry, APlatformFailureIsShownLikeALaunchError) {
-    struct Broken : FakePlatform {
-        platform::Dictionary infoDictionary() override {
-            throw std::runtime_error("The Info.plist at /x/Contents/Info.plist is not a valid "
-                                     "property list.");
-        }
-    } broken;
-    char command[] = "App";
-    char *argv[] = {command, nullptr};
-    EXPECT_EQ(launcher::runMain(1, argv, broken), 1);
-    EXPECT_EQ(broken.alerts, std::vector<std::string>{"The Info.plist at /x/Contents/Info.plist "
-                                                      "is not a valid property list."});
+// Whatever is thrown ends in the alert and status 1: a platform failure shows its own
+// text, anything that is no std::exception a reason saying the failure was unexpected.
+TEST_F(Entry, EveryFailureEndsInTheAlertAndStatusOne) {
+    struct Foreign {}; // no std::exception
+    const struct {
+        const char *what;
+        std::function<void()> fail;
+        std::string alert;
+    } cases[] = {
+        {"a platform failure",
+         [] {
+             throw std::runtime_error(
+                 "The Info.plist at /x/Contents/Info.plist is not a valid property list.");
+         },
+         "The Info.plist at /x/Contents/Info.plist is not a valid property list."},
+        {"a type of no exception", [] { throw Foreign{}; },
+         "The application could not be launched because of an unexpected failure."},
+        {"an integer", [] { throw 7; },
+         "The application could not be launched because of an unexpected failure."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Broken : FakePlatform {
+            std::function<void()> fail;
+            platform::Dictionary infoDictionary() override {
+                fail();
+                return {};
+            }
+        } broken;
+        broken.fail = c.fail;
+        char command[] = "App";
+        char *argv[] = {command, nullptr};
+        EXPECT_EQ(launcher::runMain(1, argv, broken), 1);
+        EXPECT_EQ(broken.alerts, std::vector<std::string>{c.alert});
+    }
 }
 
 TEST_F(Entry, SuccessfulPrivilegedRelaunchEndsWithStatusZeroAndNoRuntime) {
