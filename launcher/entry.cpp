@@ -4,6 +4,7 @@
 #include "launcher/reexec.hpp"
 
 #include <exception>
+#include <string>
 
 namespace launcher {
 
@@ -28,8 +29,10 @@ int runMain(int argc, char **argv, platform::Platform &platform) {
         launch(argv[0], progargc, progargv, platform); // its result is not the exit status
     } catch (const std::exception &failure) {
         // LaunchError's what() is its reason; any other failure of the platform shows
-        // its own text.
-        platform.showCriticalAlert(failure.what());
+        // its own text. A later run of main may be on a runtime's own thread, and the
+        // alert belongs on the main thread.
+        const std::string reason = failure.what();
+        platform.runOnMainThread([&] { platform.showCriticalAlert(reason); });
         status = 1;
     }
     return status;

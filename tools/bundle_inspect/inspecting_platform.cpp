@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dlfcn.h>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace inspect {
 
@@ -164,20 +164,30 @@ bool InspectingPlatform::runAppleScript(const std::string &source) {
 }
 
 void *InspectingPlatform::openLibrary(const std::string &path) {
-    ::dlerror();
     void *handle = provider_.openLibrary(path);
     LibraryLoad load{path, handle != nullptr, {}};
-    if (!handle)
-        if (const char *error = ::dlerror())
-            load.loaderError = error;
+    if (!handle) {
+        loaderError_ = provider_.loaderError();
+        load.loaderError = loaderError_.value_or("");
+    }
     libraryLoads_.push_back(load);
     return handle;
 }
 
 void *InspectingPlatform::findSymbol(void *library, const std::string &name) {
     void *symbol = provider_.findSymbol(library, name);
+    if (!symbol)
+        loaderError_ = provider_.loaderError();
     symbolLookups_.push_back({name, symbol != nullptr});
     return symbol;
+}
+
+std::optional<std::string> InspectingPlatform::loaderError() {
+    return std::exchange(loaderError_, std::nullopt);
+}
+
+bool InspectingPlatform::isSandboxed() {
+    return provider_.isSandboxed();
 }
 
 void InspectingPlatform::log(const std::string &message) {

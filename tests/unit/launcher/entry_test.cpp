@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using platform::Value;
 using testing_support::FakePlatform;
 using testing_support::TempDir;
@@ -190,4 +192,40 @@ TEST_F(Entry, AMarkLeftByAnotherProcessIsIgnored) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_GT(calls[0].texts.size(), 3u) << "an ordinary launch builds its own vector";
     EXPECT_EQ(programArgumentsOf(calls[0]), std::vector<char *>{a});
+}
+
+// As the macOS runtime does, the first JLI_Launch call runs main again on a new thread
+// and waits for it; the bundle changes in between so that the second run fails.
+FakePlatform *rerunPlatform = nullptr;
+int secondRunStatus = -1;
+
+int rerunningLaunch(int argc, char **argv, int, const char **, int, const char **, const char *,
+                    const char *, const char *, const char *, unsigned char, unsigned char,
+                    unsigned char, int) {
+    if (launcher::launchCount == 1) {
+        platform::Dictionary withoutMainClass;
+        withoutMainClass.set("JVMRuntime", Value("rt"));
+        withoutMainClass.set("JVMRunPrivileged", Value(true));
+        rerunPlatform->info = withoutMainClass;
+        std::thread second(
+            [&] { secondRunStatus = launcher::runMain(argc, argv, *rerunPlatform); });
+        second.join();
+    }
+    return 0;
+}
+
+TEST_F(Entry, ASecondRunOnANewThreadAsksNoPrivilegesAndAlertsOnTheMainThread) {
+    fake.libraries[library]["JLI_Launch"] = reinterpret_cast<void *>(&rerunningLaunch);
+    fake.info.set("JVMRunPrivileged", Value(true));
+    fake.appleScriptResult = false; // refused: the first run goes on without privileges
+    rerunPlatform = &fake;
+    secondRunStatus = -1;
+    char command[] = "App";
+    char *argv[] = {command, nullptr};
+    EXPECT_EQ(launcher::runMain(1, argv, fake), 0);
+    EXPECT_EQ(secondRunStatus, 1);
+    EXPECT_EQ(fake.appleScriptsRun.size(), 1u) << "the user is asked once, by the first run";
+    EXPECT_EQ(fake.alerts, std::vector<std::string>{"MainClassNameRequired"});
+    EXPECT_EQ(fake.mainThreadRuns, 2) << "the AppleScript and the alert";
+    EXPECT_TRUE(fake.calledOffMainThread.empty());
 }
