@@ -34,10 +34,11 @@ TEST(MacosProviderCheck, FailsAMethodOnlyGNUstepHasAndPassesApplesOwn) {
     };
     for (const auto &c : cases) {
         testing_support::TempDir dir;
-        const fs::path probe = dir.write("probe.mm", std::string("#import <Foundation/Foundation.h>\n"
-                                                                 "NSString *probe(NSString *text) {\n"
-                                                                 "    return ") +
-                                                         c.call + ";\n}\n");
+        const fs::path probe =
+            dir.write("probe.mm", std::string("#import <Foundation/Foundation.h>\n"
+                                              "NSString *probe(NSString *text) {\n"
+                                              "    return ") +
+                                      c.call + ";\n}\n");
         ToolRun result = run({check.string(), probe.string()});
         EXPECT_EQ(result.exitStatus == 0, c.passes) << c.call << "\n" << result.describe();
         if (!c.passes) {
