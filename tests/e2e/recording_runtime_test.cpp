@@ -267,6 +267,14 @@ TEST(RecordingRuntime, AnInBundleRuntimeThatCannotBeLoadedFailsWithJRELoadError)
              fs::create_symlink(BuildPaths::noJliEntry(), b.path() / home / "lib/jli/libjli.dylib");
          },
          home + "lib/jli/libjli.dylib", "undefined symbol: JLI_Launch"},
+        {"a library of another architecture",
+         [&](Bundle &b) {
+             fs::create_directories(b.path() / home / "lib/jli");
+             fs::create_symlink(fs::path(__FILE__).parent_path() /
+                                    "../tools/object_files/libjli-i386.so",
+                                b.path() / home / "lib/jli/libjli.dylib");
+         },
+         home + "lib/jli/libjli.dylib", "wrong ELF class: ELFCLASS32"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
