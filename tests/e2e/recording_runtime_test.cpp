@@ -351,13 +351,45 @@ TEST(RecordingRuntime, NoSystemRuntimeOfTheRequiredVersionShowsTheVersion) {
     }
 }
 
-TEST(RecordingRuntime, InsideASnapTheSandboxEntryIsTrue) {
+// Runs the launcher in a root folder of its own: the machine's root under an overlay
+// that holds /.flatpak-info, as every Flatpak sandbox does, in a private mount
+// namespace, so that the machine's own root stays as it is.
+std::vector<std::string> flatpakRootWrapper(const fs::path &scratch) {
+    return {"unshare",
+            "-m",
+            "--propagation",
+            "private",
+            "sh",
+            "-c",
+            R"(set -e; s=$1; shift
+mkdir -p "$s/t" "$s/root"; mount -t tmpfs none "$s/t"; mkdir "$s/t/up" "$s/t/work"
+mount -t overlay overlay -o "lowerdir=/,upperdir=$s/t/up,workdir=$s/t/work" "$s/root"
+for m in /proc /dev /tmp; do mount --rbind "$m" "$s/root$m"; done
+touch "$s/root/.flatpak-info"
+exec chroot "$s/root" sh -c 'cd "$1" && shift && exec "$@"' sh "$PWD" "$@")",
+            "sh",
+            scratch.string()};
+}
+
+TEST(RecordingRuntime, InsideAFlatpakOrASnapTheSandboxEntryIsTrue) {
     Bundle bundle;
     bundle.installRecordingRuntime("jre");
     bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}}));
-    RunResult result = bundle.run({.environment = {{"SNAP", "/snap/viewer/12"}}});
-    ASSERT_EQ(result.calls.size(), 1u) << result.describe();
-    EXPECT_THAT(result.calls[0].arguments(), testing::Contains("-DSandboxEnabled=true"));
+
+    RunResult snap = bundle.run({.environment = {{"SNAP", "/snap/viewer/12"}}});
+    ASSERT_EQ(snap.calls.size(), 1u) << snap.describe();
+    EXPECT_THAT(snap.calls[0].arguments(), testing::Contains("-DSandboxEnabled=true"));
+
+    const fs::path scratch = bundle.temp().path() / "flatpak";
+    std::vector<std::string> probe = flatpakRootWrapper(scratch);
+    probe.insert(probe.end(), {"test", "-e", "/.flatpak-info"});
+    if (runProgram(probe, {}, "/").exitStatus != 0)
+        GTEST_SKIP() << "/.flatpak-info can be shown to the launcher only in a root folder of "
+                        "its own, which needs root and a private mount namespace";
+    fs::remove_all(scratch);
+    RunResult flatpak = bundle.run({.wrapper = flatpakRootWrapper(scratch)});
+    ASSERT_EQ(flatpak.calls.size(), 1u) << flatpak.describe();
+    EXPECT_THAT(flatpak.calls[0].arguments(), testing::Contains("-DSandboxEnabled=true"));
 }
 
 TEST(RecordingRuntime, ASecondRunOfMainFromInsideJLILaunchKeepsTheFirstArguments) {
