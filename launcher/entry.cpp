@@ -4,6 +4,7 @@
 #include "launcher/reexec.hpp"
 
 #include <exception>
+#include <string>
 
 namespace launcher {
 
@@ -34,8 +35,10 @@ int runMain(int argc, char **argv, platform::Platform &platform) {
         status = launch(argv[0], progargc, progargv, platform);
     } catch (const std::exception &failure) {
         // LaunchError's what() is its reason; any other failure of the platform shows
-        // its own text.
-        platform.showCriticalAlert(failure.what());
+        // its own text. A later run of main may be on a runtime's own thread, and the
+        // alert belongs on the main thread.
+        const std::string reason = failure.what();
+        platform.runOnMainThread([&] { platform.showCriticalAlert(reason); });
         status = 1;
     } catch (...) {
         // Something that is no exception of ours (a library's own type, say): still the

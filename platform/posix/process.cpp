@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::posix {
 
@@ -181,10 +182,25 @@ TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std
     return output;
 }
 
+namespace {
+
+std::optional<std::string> takeDlerror() {
+    const char *error = ::dlerror();
+    return error ? std::optional<std::string>(error) : std::nullopt;
+}
+
+} // namespace
+
 void *PosixPlatform::openLibrary(const std::string &path) {
-    if (!segmentsInsideFile(path))
+    if (!segmentsInsideFile(path)) {
+        loaderError_ = path + ": a loadable segment reaches past the end of the file";
         return nullptr;
-    return ::dlopen(path.c_str(), RTLD_LAZY);
+    }
+    ::dlerror(); // an earlier, unrelated error must not be taken for this one's
+    void *library = ::dlopen(path.c_str(), RTLD_LAZY);
+    if (!library)
+        loaderError_ = takeDlerror();
+    return library;
 }
 
 void *PosixPlatform::findSymbol(void *library, const std::string &name) {
@@ -192,7 +208,22 @@ void *PosixPlatform::findSymbol(void *library, const std::string &name) {
     // load has no symbols.
     if (!library)
         return nullptr;
-    return ::dlsym(library, name.c_str());
+    ::dlerror();
+    void *symbol = ::dlsym(library, name.c_str());
+    if (!symbol)
+        loaderError_ = takeDlerror();
+    return symbol;
+}
+
+std::optional<std::string> PosixPlatform::loaderError() {
+    return std::exchange(loaderError_, std::nullopt);
+}
+
+bool PosixPlatform::isSandboxed() {
+    // Flatpak puts /.flatpak-info into every sandbox it makes; snapd sets SNAP to the
+    // snap's folder. A container (/.dockerenv, say) is not an application sandbox.
+    const char *snap = std::getenv("SNAP");
+    return (snap && *snap) || ::access("/.flatpak-info", F_OK) == 0;
 }
 
 } // namespace platform::posix

@@ -390,6 +390,39 @@ TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
     }
 }
 
+TEST_F(BundleMake, WarnsWhenJavaPreferencesCannotReachTheUsersDefaultOptions) {
+    // On a Mac java.util.prefs files a node under its first three components, while
+    // the launcher reads the overrides from the identifier's own defaults.
+    struct Case {
+        const char *identifier;
+        const char *warning; // part of the warning, or nullptr for none
+    };
+    const Case cases[] = {
+        {"org.example.app", nullptr},
+        {"org.example.viewer.pro",
+         "java.util.prefs keeps the node /org/example/viewer/pro/JVMOptions in "
+         "org.example.viewer.plist"},
+        {"example.viewer",
+         "the node /example/viewer/JVMOptions in example.viewer.JVMOptions.plist"},
+    };
+    for (const Case &c : cases) {
+        const fs::path bundle = root / (std::string(c.identifier) + ".app");
+        std::vector<std::string> command = makeCommand(bundle);
+        command[4] = c.identifier;
+        ToolRun made = run(command);
+        ASSERT_EQ(made.exitStatus, 0) << c.identifier << "\n" << made.describe();
+        EXPECT_EQ(infoValue(readInfo(bundle), "CFBundleIdentifier"), c.identifier);
+        if (c.warning) {
+            EXPECT_THAT(made.standardError,
+                        HasSubstr(std::string("bundle-make: warning: The bundle identifier '") +
+                                  c.identifier + "'"));
+            EXPECT_THAT(made.standardError, HasSubstr(c.warning)) << made.describe();
+        } else {
+            EXPECT_EQ(made.standardError, "") << made.describe();
+        }
+    }
+}
+
 TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     fs::create_directories(root / "runtimes/no-jli/bin");
     fs::create_directories(root / "with:colon");
