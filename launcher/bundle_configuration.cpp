@@ -4,6 +4,7 @@
 #include "core/info_keys.hpp"
 #include "core/info_values.hpp"
 #include "core/text.hpp"
+#include "launcher/entry.hpp"
 
 namespace launcher {
 
@@ -83,6 +84,10 @@ bool relaunchPrivileged(core::LaunchState &state, platform::Platform &platform) 
     // Only the key's presence counts: false, 0 or an empty text ask for it as well.
     if (!state.info.contains(core::info_key::JVMRunPrivileged) || platform.userId() == 0)
         return false;
+    // A later run of main in this process (a runtime running it again) comes after a
+    // relaunch that was refused or failed: the user is not asked a second time.
+    if (launchCount > 0)
+        return false;
     // The command name's bytes go in as they are: the quoting holds for any bytes, so
     // a name that is not ASCII needs no special case. A relative command name would be
     // taken from the privileged shell's own folder (the working directory has changed
@@ -93,7 +98,9 @@ bool relaunchPrivileged(core::LaunchState &state, platform::Platform &platform) 
     std::string script = privilegedRelaunchScript(command);
     core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "script: " + script);
     // A refused or failed relaunch is silent: the launch goes on without privileges.
-    return platform.runAppleScript(script);
+    bool relaunched = false;
+    platform.runOnMainThread([&] { relaunched = platform.runAppleScript(script); });
+    return relaunched;
 }
 
 } // namespace launcher

@@ -114,9 +114,11 @@ Dictionary readInfoDictionary(const std::string &path) {
     if (file.status == WholeFile::Status::Unreadable)
         throw std::runtime_error("The Info.plist at " + path + " cannot be read: " + file.reason +
                                  ".");
-    std::optional<Value> root = parsePropertyList(file.bytes);
-    if (!root)
-        throw std::runtime_error("The Info.plist at " + path + " is not a valid property list.");
+    PropertyListRead read = readPropertyList(file.bytes);
+    if (!read.value)
+        throw std::runtime_error("The Info.plist at " + path + " is not a valid property list" +
+                                 (read.problem.empty() ? "" : ": " + read.problem) + ".");
+    const std::optional<Value> &root = read.value;
     if (const Dictionary *dictionary = root->asDictionary())
         return *dictionary;
     throw std::runtime_error("The Info.plist at " + path +

@@ -2,6 +2,7 @@
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/standardize_path.hpp"
+#include "platform/posix/whole_file.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -104,6 +105,13 @@ FileKind PosixPlatform::fileKind(const std::string &path) {
     return S_ISDIR(info.st_mode) ? FileKind::Directory : FileKind::File;
 }
 
+std::optional<std::string> PosixPlatform::fileContents(const std::string &path) {
+    WholeFile file = readWholeFile(path);
+    if (!file.read())
+        return std::nullopt;
+    return std::move(file.bytes);
+}
+
 std::optional<std::vector<std::string>> PosixPlatform::directoryContents(const std::string &path) {
     DIR *folder = ::opendir(path.c_str());
     if (!folder)
@@ -130,7 +138,11 @@ bool PosixPlatform::removeFile(const std::string &path) {
 }
 
 std::optional<std::string> PosixPlatform::copyFile(const std::string &from, const std::string &to) {
-    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking, so that a FIFO in the file's place cannot stall the
+    // launch in open, and copied only when what was opened is a regular file: a device
+    // such as /dev/zero would never end.
+    FileDescriptor source(
+        retryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (!source.valid())
         return sourceError(from, errno);
     struct stat info;
@@ -138,6 +150,9 @@ std::optional<std::string> PosixPlatform::copyFile(const std::string &from, cons
         return sourceError(from, errno);
     if (S_ISDIR(info.st_mode))
         return "The file " + quoted(from) + " couldn\u2019t be copied because it is a folder.";
+    if (!S_ISREG(info.st_mode))
+        return "The file " + quoted(from) +
+               " couldn\u2019t be copied because it is not a regular file.";
 
     // The destination is always a new file of this user's own: nothing already at the
     // path (a file, or a link planted in a shared temporary folder) is followed or

@@ -29,6 +29,7 @@ class PosixPlatform : public Platform {
 
     FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;
+    std::optional<std::string> fileContents(const std::string &path) override;
     bool removeFile(const std::string &path) override;
     std::optional<std::string> copyFile(const std::string &from, const std::string &to) override;
     std::optional<std::string> createUniqueFile(const std::string &pathTemplate,
@@ -58,6 +59,9 @@ class PosixPlatform : public Platform {
 
     void *openLibrary(const std::string &path) override;
     void *findSymbol(void *library, const std::string &name) override;
+    std::optional<std::string> loaderError() override;
+
+    bool isSandboxed() override;
 
     void log(const std::string &message) override;
     void showCriticalAlert(const std::string &message) override;
@@ -70,6 +74,8 @@ class PosixPlatform : public Platform {
     // language folder of the bundle has one.
     bool stringsLoaded_ = false;
     Dictionary strings_;
+    // The reason of the last failed openLibrary or findSymbol, until it is read.
+    std::optional<std::string> loaderError_;
 };
 
 } // namespace platform::posix

@@ -1,4 +1,5 @@
 #include "platform/posix/file_descriptor.hpp"
+#include "platform/posix/java_tools.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/task_runner.hpp"
@@ -14,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::posix {
 
@@ -165,8 +167,10 @@ void PosixPlatform::unsetEnvironment(const std::string &name) {
 }
 
 TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std::string> &args) {
-    // The exit status is not looked at: callers read only what the tool printed.
-    ProcessResult result = runProcess(path, args);
+    // The exit status is not looked at: callers read only what the tool printed. The
+    // Java search's two macOS tools are answered by stand-ins where they are absent.
+    std::optional<ProcessResult> standIn = answerJavaToolStandIn(path, args);
+    ProcessResult result = standIn ? std::move(*standIn) : runProcess(path, args);
     TaskOutput output;
     if (isValidUtf8(result.standardOutput))
         output.standardOutput = std::move(result.standardOutput);
@@ -175,10 +179,25 @@ TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std
     return output;
 }
 
+namespace {
+
+std::optional<std::string> takeDlerror() {
+    const char *error = ::dlerror();
+    return error ? std::optional<std::string>(error) : std::nullopt;
+}
+
+} // namespace
+
 void *PosixPlatform::openLibrary(const std::string &path) {
-    if (!segmentsInsideFile(path))
+    if (!segmentsInsideFile(path)) {
+        loaderError_ = path + ": a loadable segment reaches past the end of the file";
         return nullptr;
-    return ::dlopen(path.c_str(), RTLD_LAZY);
+    }
+    ::dlerror(); // an earlier, unrelated error must not be taken for this one's
+    void *library = ::dlopen(path.c_str(), RTLD_LAZY);
+    if (!library)
+        loaderError_ = takeDlerror();
+    return library;
 }
 
 void *PosixPlatform::findSymbol(void *library, const std::string &name) {
@@ -186,7 +205,22 @@ void *PosixPlatform::findSymbol(void *library, const std::string &name) {
     // load has no symbols.
     if (!library)
         return nullptr;
-    return ::dlsym(library, name.c_str());
+    ::dlerror();
+    void *symbol = ::dlsym(library, name.c_str());
+    if (!symbol)
+        loaderError_ = takeDlerror();
+    return symbol;
+}
+
+std::optional<std::string> PosixPlatform::loaderError() {
+    return std::exchange(loaderError_, std::nullopt);
+}
+
+bool PosixPlatform::isSandboxed() {
+    // Flatpak puts /.flatpak-info into every sandbox it makes; snapd sets SNAP to the
+    // snap's folder. A container (/.dockerenv, say) is not an application sandbox.
+    const char *snap = std::getenv("SNAP");
+    return (snap && *snap) || ::access("/.flatpak-info", F_OK) == 0;
 }
 
 } // namespace platform::posix

@@ -41,6 +41,7 @@ class FakePlatform : public platform::Platform {
     bool appleScriptResult = false;
     // Libraries: path -> symbols it defines. A path not listed does not load.
     std::map<std::string, std::map<std::string, void *>> libraries;
+    bool sandboxed = false;
 
     // --- what the test reads ---
     std::vector<std::string> logLines;
@@ -51,6 +52,10 @@ class FakePlatform : public platform::Platform {
     std::vector<std::string> librariesOpened;
     std::vector<std::pair<std::string, std::string>> setenvCalls;
     int userDefaultsReads = 0;
+    // How often work was sent to the main thread, and the operations bound to it
+    // (the alert, the AppleScript) that were called outside such work.
+    int mainThreadRuns = 0;
+    std::vector<std::string> calledOffMainThread;
 
     // Lines that contain the text.
     std::vector<std::string> linesContaining(const std::string &text) const;
@@ -94,8 +99,15 @@ class FakePlatform : public platform::Platform {
     bool runAppleScript(const std::string &source) override;
     void *openLibrary(const std::string &path) override;
     void *findSymbol(void *library, const std::string &name) override;
+    std::optional<std::string> loaderError() override;
+    bool isSandboxed() override { return sandboxed; }
     void log(const std::string &message) override { logLines.push_back(message); }
-    void showCriticalAlert(const std::string &message) override { alerts.push_back(message); }
+    void showCriticalAlert(const std::string &message) override;
+    void runOnMainThread(const std::function<void()> &work) override;
+
+  private:
+    bool inMainThreadWork_ = false;
+    std::optional<std::string> loaderError_;
 };
 
 } // namespace testing_support

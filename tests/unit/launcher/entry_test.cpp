@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 using platform::Value;
 using testing_support::FakePlatform;
 using testing_support::TempDir;
@@ -155,18 +158,41 @@ TEST_F(Entry, AFailedLaunchShowsTheLocalizedReasonAndExitsOne) {
     EXPECT_EQ(bare.alerts, std::vector<std::string>{"MainClassNameRequired"});
 }
 
-TEST_F(Entry, APlatformFailureIsShownLikeALaunchError) {
-    struct Broken : FakePlatform {
-        platform::Dictionary infoDictionary() override {
-            throw std::runtime_error("The Info.plist at /x/Contents/Info.plist is not a valid "
-                                     "property list.");
-        }
-    } broken;
-    char command[] = "App";
-    char *argv[] = {command, nullptr};
-    EXPECT_EQ(launcher::runMain(1, argv, broken), 1);
-    EXPECT_EQ(broken.alerts, std::vector<std::string>{"The Info.plist at /x/Contents/Info.plist "
-                                                      "is not a valid property list."});
+// Whatever is thrown ends in the alert and status 1: a platform failure shows its own
+// text, anything that is no std::exception a reason saying the failure was unexpected.
+TEST_F(Entry, EveryFailureEndsInTheAlertAndStatusOne) {
+    struct Foreign {}; // no std::exception
+    const struct {
+        const char *what;
+        std::function<void()> fail;
+        std::string alert;
+    } cases[] = {
+        {"a platform failure",
+         [] {
+             throw std::runtime_error(
+                 "The Info.plist at /x/Contents/Info.plist is not a valid property list.");
+         },
+         "The Info.plist at /x/Contents/Info.plist is not a valid property list."},
+        {"a type of no exception", [] { throw Foreign{}; },
+         "The application could not be launched because of an unexpected failure."},
+        {"an integer", [] { throw 7; },
+         "The application could not be launched because of an unexpected failure."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Broken : FakePlatform {
+            std::function<void()> fail;
+            platform::Dictionary infoDictionary() override {
+                fail();
+                return {};
+            }
+        } broken;
+        broken.fail = c.fail;
+        char command[] = "App";
+        char *argv[] = {command, nullptr};
+        EXPECT_EQ(launcher::runMain(1, argv, broken), 1);
+        EXPECT_EQ(broken.alerts, std::vector<std::string>{c.alert});
+    }
 }
 
 TEST_F(Entry, SuccessfulPrivilegedRelaunchEndsWithStatusZeroAndNoRuntime) {
@@ -225,4 +251,40 @@ TEST(ReexecutionNote, KeepsEveryFieldAndRefusesOtherTexts) {
     for (const std::string &text :
          {""s, "42"s, "42\0/l"s, "\0/l\0-"s, "4x\0/l\0-"s, "42\0/l\0"s, "42\0/l\0?"s})
         EXPECT_FALSE(launcher::decodeReexecutionNote(text)) << testing::PrintToString(text);
+}
+
+// As the macOS runtime does, the first JLI_Launch call runs main again on a new thread
+// and waits for it; the bundle changes in between so that the second run fails.
+FakePlatform *rerunPlatform = nullptr;
+int secondRunStatus = -1;
+
+int rerunningLaunch(int argc, char **argv, int, const char **, int, const char **, const char *,
+                    const char *, const char *, const char *, unsigned char, unsigned char,
+                    unsigned char, int) {
+    if (launcher::launchCount == 1) {
+        platform::Dictionary withoutMainClass;
+        withoutMainClass.set("JVMRuntime", Value("rt"));
+        withoutMainClass.set("JVMRunPrivileged", Value(true));
+        rerunPlatform->info = withoutMainClass;
+        std::thread second(
+            [&] { secondRunStatus = launcher::runMain(argc, argv, *rerunPlatform); });
+        second.join();
+    }
+    return 0;
+}
+
+TEST_F(Entry, ASecondRunOnANewThreadAsksNoPrivilegesAndAlertsOnTheMainThread) {
+    fake.libraries[library]["JLI_Launch"] = reinterpret_cast<void *>(&rerunningLaunch);
+    fake.info.set("JVMRunPrivileged", Value(true));
+    fake.appleScriptResult = false; // refused: the first run goes on without privileges
+    rerunPlatform = &fake;
+    secondRunStatus = -1;
+    char command[] = "App";
+    char *argv[] = {command, nullptr};
+    EXPECT_EQ(launcher::runMain(1, argv, fake), 0);
+    EXPECT_EQ(secondRunStatus, 1);
+    EXPECT_EQ(fake.appleScriptsRun.size(), 1u) << "the user is asked once, by the first run";
+    EXPECT_EQ(fake.alerts, std::vector<std::string>{"MainClassNameRequired"});
+    EXPECT_EQ(fake.mainThreadRuns, 2) << "the AppleScript and the alert";
+    EXPECT_TRUE(fake.calledOffMainThread.empty());
 }

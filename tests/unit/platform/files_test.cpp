@@ -104,8 +104,10 @@ TEST_F(PosixFiles, CopyNeverFollowsOrOverwritesWhatIsAlreadyThere) {
     }
 }
 
-TEST_F(PosixFiles, CopyFromAMissingSourceOrAFolderNamesTheSource) {
+TEST_F(PosixFiles, CopyFromAMissingSourceOrOneThatIsNoRegularFileNamesTheSource) {
     dir.mkdir("Folder.jnlp");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.jnlp").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.path() / "zero.jnlp");
     const struct {
         const char *source;
         const char *says;
@@ -113,6 +115,9 @@ TEST_F(PosixFiles, CopyFromAMissingSourceOrAFolderNamesTheSource) {
         {"missing.jnlp", "there is no such file"},
         {"no-folder/missing.jnlp", "there is no such file"},
         {"Folder.jnlp", "it is a folder"},
+        // Neither hangs: a FIFO without a writer, and a device that never ends.
+        {"fifo.jnlp", "it is not a regular file"},
+        {"zero.jnlp", "it is not a regular file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.source);
