@@ -14,7 +14,7 @@ TEST(ReexecutionNote, IsTakenOnceWithEveryByteAndLeavesTheEnvironmentAlone) {
     EXPECT_EQ(provider.takeReexecutionNote(), std::nullopt) << "no note at the start";
 
     const std::string first = "4242\0/a b/libjli.so\0-"s;
-    const std::string second = "7\0" + std::string(10000, 'x') + "\0+/deploy.jar"s;
+    const std::string second = "7\0"s + std::string(10000, 'x') + "\0+/deploy.jar"s;
     ASSERT_TRUE(provider.leaveReexecutionNote(first));
     ASSERT_TRUE(provider.leaveReexecutionNote(second)) << "a later note replaces the first";
     EXPECT_EQ(provider.environment(), environmentBefore);
