@@ -23,6 +23,8 @@ struct BundlePlan {
     std::filesystem::path output; // absolute
     bool replace = false;
     std::filesystem::path launcher;
+    // Shared libraries the launcher needs that go beside it in Contents/MacOS.
+    std::vector<std::filesystem::path> launcherLibraries;
     std::vector<PlacedFile> javaFiles; // the jars and the JNLP file
     std::optional<RuntimeSource> runtime;
     bool linkRuntime = false;
