@@ -5,6 +5,11 @@
 #include <stdexcept>
 #include <system_error>
 
+// The launcher's place in an installation, from the folder of bundle-make.
+#ifndef BL_INSTALLED_LAUNCHER
+#define BL_INSTALLED_LAUNCHER "../lib/bundle-launcher/bundle-launcher"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace bundle_make {
@@ -22,8 +27,7 @@ fs::path folderOfThisTool() {
 fs::path defaultLauncher() {
     const fs::path folder = folderOfThisTool();
     const fs::path inBuild = folder / "bundle-launcher";
-    const fs::path installed =
-        (folder / ".." / "lib/bundle-launcher/bundle-launcher").lexically_normal();
+    const fs::path installed = (folder / BL_INSTALLED_LAUNCHER).lexically_normal();
     std::error_code error;
     if (!fs::is_regular_file(inBuild, error) && fs::is_regular_file(installed, error))
         return installed;

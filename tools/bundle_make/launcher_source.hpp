@@ -9,7 +9,8 @@ namespace bundle_make {
 
 // The launcher bundle-make was built or installed with, found from the folder of the
 // running bundle-make: bundle-launcher beside it (a build folder), else
-// ../lib/bundle-launcher/bundle-launcher (an installation, wherever it was moved).
+// ../lib/bundle-launcher/bundle-launcher (an installation, wherever it was moved; the
+// build names the path when it installs elsewhere).
 // When neither is there, the first, for the error that names it.
 std::filesystem::path defaultLauncher();
 
