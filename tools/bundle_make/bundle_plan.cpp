@@ -3,7 +3,6 @@
 #include "core/info_keys.hpp"
 #include "core/major_version.hpp"
 #include "tools/bundle_make/input_checks.hpp"
-#include "tools/bundle_make/launcher_source.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <algorithm>
@@ -222,9 +221,7 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     plan.linkRuntime = options.linkRuntime;
     plan.exactVersion = options.jnlp.has_value();
     checkInfoTexts(options);
-    plan.launcher = resolveLauncher(options, defaultLauncher);
-    if (!options.launcher)
-        plan.launcherLibraries = librariesBesideTheLauncher();
+    plan.launcher = examineLauncher(resolveLauncher(options, defaultLauncher));
     plan.output = resolveOutput(options, plan.name);
     plan.replace = options.replace;
     return checked;

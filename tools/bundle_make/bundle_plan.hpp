@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/value.hpp"
+#include "tools/bundle_make/launcher_copy.hpp"
 #include "tools/bundle_make/make_options.hpp"
 #include "tools/bundle_make/runtime_placement.hpp"
 
@@ -22,9 +23,7 @@ struct BundlePlan {
     std::string name;
     std::filesystem::path output; // absolute
     bool replace = false;
-    std::filesystem::path launcher;
-    // Shared libraries the launcher needs that go beside it in Contents/MacOS.
-    std::vector<std::filesystem::path> launcherLibraries;
+    LauncherCopy launcher;
     std::vector<PlacedFile> javaFiles; // the jars and the JNLP file
     std::optional<RuntimeSource> runtime;
     bool linkRuntime = false;

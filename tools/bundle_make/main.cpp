@@ -20,6 +20,9 @@ int main(int argc, char **argv) {
             bundle_make::planBundle(options, bundle_make::defaultLauncher());
         bundle_make::writeBundle(plan);
         std::cout << "Made " << plan.output.string() << "\n";
+        if (!plan.launcher.forThisMachine)
+            std::cout << "Its launcher is for " << plan.launcher.platforms
+                      << " and was copied as it is.\n";
         return 0;
     } catch (const bundle_make::UsageError &refusal) {
         std::cerr << "bundle-make: " << refusal.what() << "\n";
