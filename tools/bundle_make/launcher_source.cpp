@@ -26,8 +26,8 @@ fs::path folderOfThisTool() {
 
 fs::path defaultLauncher() {
     const fs::path folder = folderOfThisTool();
-    const fs::path inBuild = folder / "bundle-launcher";
-    const fs::path installed = (folder / BL_INSTALLED_LAUNCHER).lexically_normal();
+    fs::path inBuild = folder / "bundle-launcher";
+    fs::path installed = (folder / BL_INSTALLED_LAUNCHER).lexically_normal();
     std::error_code error;
     if (!fs::is_regular_file(inBuild, error) && fs::is_regular_file(installed, error))
         return installed;
