@@ -44,8 +44,6 @@ void expectWorkingInstallation(const Installation &installed, const fs::path &wo
     const fs::path bundle = work / "Hello.app";
     ToolRun made = makeHelloBundle(installed.bundleMake().string(), bundle);
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
-    EXPECT_EQ(readFile(bundle / "Contents/MacOS/Hello"), readFile(installed.launcher()))
-        << "the installation's own launcher, not the build's";
 
     ToolRun inspected = run({installed.bundleInspect().string(), bundle.string()},
                             isolatedEnvironment(work / "home"));
@@ -54,6 +52,16 @@ void expectWorkingInstallation(const Installation &installed, const fs::path &wo
                            isolatedEnvironment(work / "home"));
     ASSERT_EQ(launched.exitStatus, 0) << launched.describe();
     EXPECT_THAT(launched.standardOutput, HasSubstr(kHelloRanWithOne));
+
+    // The launcher came from the installation: with a macOS binary in its place, that
+    // binary is what the next bundle gets, byte for byte.
+    const fs::path macOSBinary = fs::path(BL_TOOLS_OBJECT_FILES) / "jli-universal.o";
+    fs::copy_file(macOSBinary, installed.launcher(), fs::copy_options::overwrite_existing);
+    const fs::path second = work / "Second.app";
+    ToolRun remade = makeHelloBundle(installed.bundleMake().string(), second);
+    ASSERT_EQ(remade.exitStatus, 0) << remade.describe();
+    EXPECT_TRUE(readFile(second / "Contents/MacOS/Second") == readFile(macOSBinary))
+        << "the installation's own launcher";
 }
 
 TEST(PackagedTools, AMovedInstallationFindsItsOwnLauncher) {
