@@ -1,6 +1,7 @@
 // Bundles on a machine that lacks what the build machine has: the system's libplist
 // and C++ runtime are hidden (an empty file bound over each, in a mount namespace of
 // the child's own), and a bundle made by bundle-make must still start.
+#include "build_kind.hpp"
 #include "hello_bundle.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
@@ -14,20 +15,6 @@
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
-
-// Under the sanitizers the launcher keeps the shared C++ runtime their interceptors
-// expect.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 namespace tools_test {
 namespace {
@@ -103,7 +90,7 @@ TEST_F(BaseSystem, ABundleStartsARealJvmWithoutTheSystemsLibplist) {
 }
 
 TEST_F(BaseSystem, TheLauncherNeedsNeitherLibplistNorTheCppRuntimeOfTheSystem) {
-    if (kSanitized)
+    if (kSanitizedBuild)
         GTEST_SKIP() << "a sanitizer build links the launcher to the shared C++ runtime";
     auto recording = BuildPaths::recordingJli();
     if (!recording)

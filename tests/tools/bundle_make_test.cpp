@@ -1,5 +1,6 @@
 // bundle-make run for real: the bundles it makes are started by the launcher, on the
 // machine's JDK and on the recording libjli; every refusal leaves nothing behind.
+#include "build_kind.hpp"
 #include "json_reader.hpp"
 #include "platform/posix/plist_reader.hpp"
 #include "platform/posix/strings_file.hpp"
@@ -524,7 +525,10 @@ TEST_F(BundleMake, StripsALauncherForThisMachineAndCopiesAnyOtherAsItIs) {
         const std::string copied = readFile(bundle / "Contents/MacOS/App");
         EXPECT_EQ(copied == readFile(source), c.copiedAsItIs) << c.what;
         if (!c.copiedAsItIs) {
-            EXPECT_LT(copied.size(), 1u << 20) << c.what << ": under 1 MB";
+            EXPECT_LT(copied.size(), readFile(source).size()) << c.what << ": stripped";
+            if (!kSanitizedBuild) {
+                EXPECT_LT(copied.size(), 1u << 20) << c.what << ": under 1 MB";
+            }
         }
         EXPECT_EQ(fs::exists(bundle / "Contents/MacOS/libplist-2.0.so.3"), c.withLibplist)
             << c.what;
