@@ -22,5 +22,7 @@ if(BL_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libplist3, libstdc++6")
 endif()
+# bundle-make strips the launcher it puts in a bundle with binutils' strip.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS binutils)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openjdk-17-jdk-headless | default-jdk-headless | java-sdk-headless")
 include(CPack)
