@@ -33,7 +33,7 @@ void writeBundle(const BundlePlan &plan) {
 
     placeLauncher(plan.launcher, contents / "MacOS" / plan.name);
     for (const PlacedFile &file : plan.javaFiles)
-        fs::copy_file(file.source, contents / "Java" / file.name);
+        copyFile(file.source, contents / "Java" / file.name);
     if (plan.runtime) {
         fs::create_directories(contents / "PlugIns");
         placeRuntime(*plan.runtime, contents / "PlugIns", plan.linkRuntime);
