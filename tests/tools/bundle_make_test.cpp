@@ -613,7 +613,13 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
         return run(argv);
     };
     const std::size_t page = 4096;
-    const std::size_t launcherPages = (fs::file_size(BuildPaths::launcher()) + page - 1) / page;
+    // What Contents/MacOS takes (the stripped launcher and libplist), from a bundle
+    // made on the ordinary disk.
+    const fs::path reference = root / "Reference.app";
+    ASSERT_EQ(run(makeCommand(reference)).exitStatus, 0);
+    std::size_t launcherPages = 0;
+    for (const auto &entry : fs::directory_iterator(reference / "Contents/MacOS"))
+        launcherPages += (entry.file_size() + page - 1) / page;
     const struct {
         const char *what;
         std::size_t pages; // the disk's size

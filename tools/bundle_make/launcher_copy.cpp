@@ -7,7 +7,7 @@
 #include "tools/object_file/object_file.hpp"
 
 #include <iostream>
-#include <stdexcept>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -22,9 +22,14 @@ constexpr fs::perms kLibraryMode = fs::perms(0644);
 void stripInto(const fs::path &from, const fs::path &to, const std::string &strip) {
     platform::posix::ProcessResult result =
         platform::posix::runProcess(strip, {"--strip-all", "-o", to.string(), from.string()});
-    if (result.exitStatus != 0)
-        throw std::runtime_error("strip could not strip the launcher " + from.string() + ": " +
-                                 result.standardError);
+    if (result.exitStatus != 0) {
+        std::string reason = result.standardError;
+        while (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        // Named like the other write failures: what went wrong, then the file.
+        throw fs::filesystem_error("strip could not write the launcher (" + reason + ")", to,
+                                   std::make_error_code(std::errc::io_error));
+    }
     fs::permissions(to, kExecutableMode, fs::perm_options::replace);
 }
 
