@@ -4,6 +4,7 @@
 #include "core/info_values.hpp"
 #include "core/text.hpp"
 #include "platform/path_text.hpp"
+#include "platform/restrict_false_positive.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
 
 #include <exception>
@@ -186,7 +187,10 @@ class Checker {
                 "JVMDefaultOptions are not read.");
             return;
         }
+        // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+        BL_RESTRICT_FALSE_POSITIVE_BEGIN
         const std::string outer = "/" + core::replaceAll(*identifier, ".", "/") + "/";
+        BL_RESTRICT_FALSE_POSITIVE_END
         std::optional<platform::Dictionary> stored = provider_.userDefaultsDictionary(outer);
         const platform::Value *inner = stored ? stored->find("JVMOptions/") : nullptr;
         if (inner && !inner->asDictionary()) {

@@ -254,7 +254,7 @@ TEST(PropertyListReader, TextsLibplistWouldAlterAreRefusedNamingTheirPlace) {
          binaryEntry(u"JVMMainClassName", std::u16string(1, char16_t(0xDC00)) + u"x"),
          "the value at JVMMainClassName " + lone},
         {"a high surrogate at the end",
-         binaryEntry(u"JVMMainClassName", u"x" + std::u16string(1, char16_t(0xDBFF))),
+         binaryEntry(u"JVMMainClassName", std::u16string(u"x") + char16_t(0xDBFF)),
          "the value at JVMMainClassName " + lone},
         {"a surrogate pair reversed",
          binaryEntry(u"JVMMainClassName", std::u16string{char16_t(0xDC00), char16_t(0xD800)}),
