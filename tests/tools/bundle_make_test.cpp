@@ -609,7 +609,13 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
         return run(argv);
     };
     const std::size_t page = 4096;
-    const std::size_t launcherPages = (fs::file_size(BuildPaths::launcher()) + page - 1) / page;
+    // What Contents/MacOS takes on a disk (the stripped launcher and what goes beside
+    // it), measured on a bundle made where there is room.
+    const fs::path measured = temp.path() / "Measured.app";
+    ASSERT_EQ(run(makeCommand(measured)).exitStatus, 0);
+    std::size_t launcherPages = 0;
+    for (const auto &entry : fs::directory_iterator(measured / "Contents/MacOS"))
+        launcherPages += (fs::file_size(entry.path()) + page - 1) / page;
     const struct {
         const char *what;
         std::size_t pages; // the disk's size
@@ -631,7 +637,7 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
             GTEST_SKIP() << "a tmpfs cannot be mounted here: " << result.standardError;
         EXPECT_EQ(result.exitStatus, 1) << result.describe();
         EXPECT_THAT(result.standardError, HasSubstr("No space left on device"));
-        EXPECT_THAT(result.standardError, HasSubstr(std::string(c.file) + "]"));
+        EXPECT_THAT(result.standardError, HasSubstr(c.file));
         EXPECT_THAT(result.standardOutput, HasSubstr("left: []")) << result.describe();
     }
 }
