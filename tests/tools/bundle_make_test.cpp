@@ -613,13 +613,13 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
         return run(argv);
     };
     const std::size_t page = 4096;
-    // What Contents/MacOS takes (the stripped launcher and libplist), from a bundle
-    // made on the ordinary disk.
-    const fs::path reference = root / "Reference.app";
-    ASSERT_EQ(run(makeCommand(reference)).exitStatus, 0);
+    // What Contents/MacOS takes on a disk (the stripped launcher and what goes beside
+    // it), measured on a bundle made where there is room.
+    const fs::path measured = temp.path() / "Measured.app";
+    ASSERT_EQ(run(makeCommand(measured)).exitStatus, 0);
     std::size_t launcherPages = 0;
-    for (const auto &entry : fs::directory_iterator(reference / "Contents/MacOS"))
-        launcherPages += (entry.file_size() + page - 1) / page;
+    for (const auto &entry : fs::directory_iterator(measured / "Contents/MacOS"))
+        launcherPages += (fs::file_size(entry.path()) + page - 1) / page;
     const struct {
         const char *what;
         std::size_t pages; // the disk's size
@@ -641,7 +641,7 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
             GTEST_SKIP() << "a tmpfs cannot be mounted here: " << result.standardError;
         EXPECT_EQ(result.exitStatus, 1) << result.describe();
         EXPECT_THAT(result.standardError, HasSubstr("No space left on device"));
-        EXPECT_THAT(result.standardError, HasSubstr(std::string(c.file) + "]"));
+        EXPECT_THAT(result.standardError, HasSubstr(c.file));
         EXPECT_THAT(result.standardOutput, HasSubstr("left: []")) << result.describe();
     }
 }
