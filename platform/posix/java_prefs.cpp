@@ -64,6 +64,44 @@ std::string javaPrefsUserRoot(const std::string &home) {
     return home + "/.java/.userPrefs";
 }
 
+std::map<std::string, std::string> jvmSystemProperties(const std::vector<std::string> &options,
+                                                       const std::string &bundlePath) {
+    std::map<std::string, std::string> properties;
+    for (const std::string &entry : options) {
+        if (!entry.starts_with("-D"))
+            continue;
+        std::string option;
+        for (std::size_t at = 0;;) {
+            const std::size_t found = entry.find("$APP_ROOT", at);
+            option.append(entry, at, found == std::string::npos ? std::string::npos : found - at);
+            if (found == std::string::npos)
+                break;
+            option += bundlePath;
+            at = found + std::string_view("$APP_ROOT").size();
+        }
+        const std::size_t equals = option.find('=');
+        const std::string name = option.substr(2, equals == std::string::npos ? equals : equals - 2);
+        if (!name.empty())
+            properties[name] = equals == std::string::npos ? "" : option.substr(equals + 1);
+    }
+    return properties;
+}
+
+std::optional<std::string>
+javaPrefsUserRootFor(const std::map<std::string, std::string> &jvmProperties,
+                     const std::optional<std::string> &databaseHome,
+                     const std::optional<std::string> &homeVariable) {
+    for (const char *property : {"java.util.prefs.userRoot", "user.home"})
+        if (auto given = jvmProperties.find(property); given != jvmProperties.end())
+            return javaPrefsUserRoot(given->second);
+    // Only an absolute home counts: a relative one would be looked up in whatever the
+    // working folder is.
+    for (const auto *home : {&databaseHome, &homeVariable})
+        if (*home && home->value().starts_with('/'))
+            return javaPrefsUserRoot(**home);
+    return std::nullopt;
+}
+
 std::string altBase64Encode(const std::vector<std::uint8_t> &bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {

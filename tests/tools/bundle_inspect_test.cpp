@@ -3,6 +3,7 @@
 // recording libjli for the same bundle.
 #include "json_reader.hpp"
 #include "platform/posix/plist_writer.hpp"
+#include "support/hidden_java.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
 #include "tools/object_file/object_file.hpp"
@@ -64,6 +65,9 @@ class BundleInspect : public testing::Test {
         fs::create_directories(root / "tmp");
     }
 
+    // Words that run bundle-inspect (a command such as unshare), none by default.
+    std::vector<std::string> wrapper;
+
     Environment environment() const {
         return {{"HOME", home.string()},
                 {"TMPDIR", (root / "tmp").string()},
@@ -90,7 +94,8 @@ class BundleInspect : public testing::Test {
 
     ToolRun inspect(const FixtureBundle &fixture,
                     const std::vector<std::string> &programArguments = {}, bool json = true) const {
-        std::vector<std::string> command = {BuildPaths::bundleInspect()};
+        std::vector<std::string> command = wrapper;
+        command.push_back(BuildPaths::bundleInspect());
         if (json)
             command.push_back("--json");
         command.push_back(fixture.path().string());
@@ -193,6 +198,7 @@ TEST_F(BundleInspect, RunsNothingOfTheBundle) {
         checked.push_back(path["path"].text() + ": " + path["kind"].text());
     const std::string home = fixture.path().string() + "/Contents/PlugIns/ctor/Contents/Home";
     EXPECT_THAT(checked, ElementsAre(home + "/jre/lib/jli/libjli.dylib: missing",
+                                     home + "/jre/lib/jli/libjli.so: missing",
                                      home + "/lib/jli/libjli.dylib: file"));
 
     ToolRun launched = run({fixture.executable()}, env);
@@ -357,6 +363,12 @@ TEST_F(BundleInspect, ChecksTheIntegerPlaceholderOfTheVersionTexts) {
 }
 
 TEST_F(BundleInspect, ShowsEachProbeOfTheSystemSearch) {
+    // With the machine's Java hidden, so that each probe finds nothing.
+    std::string whyNot;
+    auto hidden = testing_support::hideSystemJava(whyNot);
+    if (!hidden)
+        GTEST_SKIP() << whyNot;
+    wrapper = *hidden;
     struct Case {
         const char *what;
         Dictionary info;
@@ -388,8 +400,11 @@ TEST_F(BundleInspect, ShowsEachProbeOfTheSystemSearch) {
             for (const std::string &argument : probe["arguments"].texts())
                 command += " " + argument;
             probes.push_back(command);
-            // Neither tool is on this system; each probe says why it found nothing.
-            if (!fs::exists(probe["tool"].text())) {
+            // Neither tool is on this system and no Java is in sight: the plug-in's
+            // java cannot answer, and java_home's stand-in answers Unable.
+            if (probe["tool"].text() == "/usr/libexec/java_home") {
+                EXPECT_THAT(probe["standardError"].text(), HasSubstr("Unable")) << c.what;
+            } else if (!fs::exists(probe["tool"].text())) {
                 EXPECT_FALSE(probe["failure"].isNull()) << c.what << ": " << command;
             }
         }
@@ -398,6 +413,26 @@ TEST_F(BundleInspect, ShowsEachProbeOfTheSystemSearch) {
             << c.what;
         fs::remove_all(fixture.path());
     }
+}
+
+TEST_F(BundleInspect, NamesTheSystemRuntimeTheLaunchLoads) {
+    // The JDK probe reads the reported home's release file: inspecting must read it as
+    // the launch does, or it reports a Linux JDK as version 0.
+    FixtureBundle fixture(root, "System");
+    fixture.writeInfo(
+        plist({{"JVMMainClassName", "Main"}, {"JVMVersion", "17"}, {"JDKPreferred", true}}));
+    fixture.writeStrings(kAllTexts);
+    ToolRun launched = run({fixture.executable()}, environment());
+    if (launched.standardError.find("Launchpath: (null)") != std::string::npos)
+        GTEST_SKIP() << "no JDK of 17 or later where the java_home stand-in looks";
+
+    ToolRun inspected = inspect(fixture);
+    Json report = parseJson(inspected.standardOutput);
+    ASSERT_FALSE(report["library"]["path"].isNull()) << inspected.describe();
+    const std::string library = report["library"]["path"].text();
+    EXPECT_TRUE(report["library"]["hasJLILaunch"].boolean()) << inspected.describe();
+    EXPECT_NE(launched.standardError.find("Launchpath: " + library + "\n"), std::string::npos)
+        << launched.describe();
 }
 
 TEST_F(BundleInspect, HoldsBackTheSideEffectsOfTheLaunch) {
@@ -457,8 +492,11 @@ TEST_F(BundleInspect, AgreesEntryForEntryWithTheLaunch) {
              b.writeFile("Contents/Java/two.jar", "2");
              b.writeFile("Contents/Java/readme.txt", "-");
          }},
+        // The JVM keeps the user's preferences under user.home, so the overrides
+        // written under the fixture home count when the bundle points user.home there.
         {"Overridden",
          plist({{"JVMMainClassName", "org.example.Main"},
+                {"JVMOptions", texts({"-Duser.home=" + home.string()})},
                 {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})}}),
          {},
          [](const FixtureBundle &b) { b.writeFile("Contents/Java/app.jar", "1"); }},
@@ -541,12 +579,13 @@ TEST_F(BundleInspect, TellsTheSourceOfEachEntry) {
     };
     const Case cases[] = {
         {"Sources",
-         plist({{"JVMMainClassName", "org.example.Main"},
-                {"JVMOptions", texts({"-Dapp=$APP_ROOT", "-Xss1m"})},
-                {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
-                {"JVMArguments", texts({"bundled", "$APP_ROOT/data"})}}),
+         plist(
+             {{"JVMMainClassName", "org.example.Main"},
+              {"JVMOptions", texts({"-Duser.home=" + home.string(), "-Dapp=$APP_ROOT", "-Xss1m"})},
+              {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
+              {"JVMArguments", texts({"bundled", "$APP_ROOT/data"})}}),
          {"given", "$APP_ROOT"},
-         {"command name", "system property: library path", scanned, context,
+         {"command name", "system property: library path", scanned, context, "option: JVMOptions",
           "option: JVMOptions; written as '-Dapp=$APP_ROOT'", "option: JVMOptions", replaced,
           "default option: JVMDefaultOptions key -Xms",
           "default option: added by the user's defaults (/org/example/Sources/JVMOptions/gc)",

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -389,6 +390,39 @@ TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
     }
 }
 
+TEST_F(BundleMake, WarnsWhenJavaPreferencesCannotReachTheUsersDefaultOptions) {
+    // On a Mac java.util.prefs files a node under its first three components, while
+    // the launcher reads the overrides from the identifier's own defaults.
+    struct Case {
+        const char *identifier;
+        const char *warning; // part of the warning, or nullptr for none
+    };
+    const Case cases[] = {
+        {"org.example.app", nullptr},
+        {"org.example.viewer.pro",
+         "java.util.prefs keeps the node /org/example/viewer/pro/JVMOptions in "
+         "org.example.viewer.plist"},
+        {"example.viewer",
+         "the node /example/viewer/JVMOptions in example.viewer.JVMOptions.plist"},
+    };
+    for (const Case &c : cases) {
+        const fs::path bundle = root / (std::string(c.identifier) + ".app");
+        std::vector<std::string> command = makeCommand(bundle);
+        command[4] = c.identifier;
+        ToolRun made = run(command);
+        ASSERT_EQ(made.exitStatus, 0) << c.identifier << "\n" << made.describe();
+        EXPECT_EQ(infoValue(readInfo(bundle), "CFBundleIdentifier"), c.identifier);
+        if (c.warning) {
+            EXPECT_THAT(made.standardError,
+                        HasSubstr(std::string("bundle-make: warning: The bundle identifier '") +
+                                  c.identifier + "'"));
+            EXPECT_THAT(made.standardError, HasSubstr(c.warning)) << made.describe();
+        } else {
+            EXPECT_EQ(made.standardError, "") << made.describe();
+        }
+    }
+}
+
 TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     fs::create_directories(root / "runtimes/no-jli/bin");
     fs::create_directories(root / "with:colon");
@@ -490,6 +524,51 @@ TEST_F(BundleMake, ReplacesABundleOnlyWithACompleteOne) {
     EXPECT_EQ(sortedNames(bundle / "Contents/Java"), std::vector<std::string>{"app.jar"});
     // Nothing of the old bundle or of the making is left beside it.
     EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"App.app", "home", "input"}));
+}
+
+// A disk that fills while the bundle is written: the failure says what the system said
+// and which file was being written, and nothing is left on the disk. Each run has a
+// small tmpfs of its own, mounted in a mount namespace of its own.
+TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const fs::path disk = temp.mkdir("disk");
+    // Runs bundle-make on a tmpfs of `kib` KiB at `disk`; prints what is left on it.
+    const std::string script =
+        "mount -t tmpfs -o size=\"$2\"k tmpfs \"$1\" || exit 97; d=$1; shift 2; \"$@\"; "
+        "s=$?; echo \"left: [$(ls -A \"$d\")]\"; exit $s";
+    auto onSmallDisk = [&](std::size_t kib, std::vector<std::string> command) {
+        std::vector<std::string> argv = {"unshare", "-m", "sh",          "-c",
+                                         script,    "sh", disk.string(), std::to_string(kib)};
+        argv.insert(argv.end(), command.begin(), command.end());
+        return run(argv);
+    };
+    const std::size_t page = 4096;
+    const std::size_t launcherPages = (fs::file_size(BuildPaths::launcher()) + page - 1) / page;
+    const struct {
+        const char *what;
+        std::size_t pages; // the disk's size
+        std::size_t jarBytes;
+        const char *file;
+    } cases[] = {
+        {"the launcher's copy", 16, 4, "Contents/MacOS/App"},
+        {"a jar", launcherPages + 16, std::size_t{1} << 20, "Contents/Java/big.jar"},
+        // The jar fills the disk exactly: the Info.plist, written next, does not fit.
+        {"the Info.plist", launcherPages + 4, 4 * page, "Contents/Info.plist"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bigJar = temp.write("input/big.jar", std::string(c.jarBytes, 'j'));
+        std::vector<std::string> command = makeCommand(disk / "App.app");
+        *(std::find(command.begin(), command.end(), jar)) = bigJar;
+        ToolRun result = onSmallDisk(c.pages * page / 1024, command);
+        if (result.exitStatus == 97)
+            GTEST_SKIP() << "a tmpfs cannot be mounted here: " << result.standardError;
+        EXPECT_EQ(result.exitStatus, 1) << result.describe();
+        EXPECT_THAT(result.standardError, HasSubstr("No space left on device"));
+        EXPECT_THAT(result.standardError, HasSubstr(std::string(c.file) + "]"));
+        EXPECT_THAT(result.standardOutput, HasSubstr("left: []")) << result.describe();
+    }
 }
 
 } // namespace

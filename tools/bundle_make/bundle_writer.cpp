@@ -35,7 +35,7 @@ void writeBundle(const BundlePlan &plan) {
 
     copyFileWithMode(plan.launcher, contents / "MacOS" / plan.name, kExecutableMode);
     for (const PlacedFile &file : plan.javaFiles)
-        fs::copy_file(file.source, contents / "Java" / file.name);
+        copyFile(file.source, contents / "Java" / file.name);
     if (plan.runtime) {
         fs::create_directories(contents / "PlugIns");
         placeRuntime(*plan.runtime, contents / "PlugIns", plan.linkRuntime);

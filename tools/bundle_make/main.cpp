@@ -2,6 +2,7 @@
 // command. See usageText() for the options.
 #include "tools/bundle_make/bundle_plan.hpp"
 #include "tools/bundle_make/bundle_writer.hpp"
+#include "tools/bundle_make/input_checks.hpp"
 #include "tools/bundle_make/make_options.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
@@ -31,6 +32,8 @@ int main(int argc, char **argv) {
             return 0;
         }
         bundle_make::BundlePlan plan = bundle_make::planBundle(options, launcherBesideThisTool());
+        if (auto problem = bundle_make::preferencesReachProblem(*options.identifier))
+            std::cerr << "bundle-make: warning: " << *problem << "\n";
         bundle_make::writeBundle(plan);
         std::cout << "Made " << plan.output.string() << "\n";
         return 0;
