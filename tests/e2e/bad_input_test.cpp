@@ -314,8 +314,20 @@ std::vector<Case> cases() {
 
         // --- every key of the key table with a value of the wrong kind
         wrongKind("JVMDebug", Value(texts({"YES"})), "a list"),
-        wrongKind("CFBundleName", Value(plist({{"en", "Viewer"}})), "a dictionary",
-                  [](Dictionary &info) { info.set("JVMDebug", true); }),
+        // Only the opening debug line shows the name: it is shown as it is and the
+        // launch goes on, as it would without debugging.
+        {.what = "CFBundleName holds a dictionary, with debugging on",
+         .info =
+             [](Dictionary &info) {
+                 info.set("CFBundleName", Value(plist({{"en", "Viewer"}})));
+                 info.set("JVMDebug", true);
+             },
+         .check =
+             [](const Bundle &, const RunResult &result) {
+                 EXPECT_TRUE(result.logged("int launch(char *, int, char **) \n\n\n\nLoading "
+                                           "Application '{en = Viewer; }'"))
+                     << result.describe();
+             }},
         wrongKind("WorkingDirectory", Value(std::int64_t{7}), "an integer"),
         wrongKind("JVMRuntime", Value(texts({"jre"})), "a list"),
         wrongKind("JVMVersion", Value(1.8), "a real number"),
@@ -491,6 +503,8 @@ std::vector<Case> cases() {
          .info =
              [](Dictionary &info) {
                  info.set("JVMDefaultOptions", Value(plist({{"-Xmx", "-Xmx256m"}})));
+                 // The JVM's store, and so the launcher's, is under user.home.
+                 info.set("JVMOptions", Value(texts({"-Duser.home=$APP_ROOT/../home"})));
              },
          .layout =
              [](Bundle &b) {
@@ -502,13 +516,11 @@ std::vector<Case> cases() {
          .check =
              [](const Bundle &b, const RunResult &result) {
                  const std::string prefix =
-                     "Ignoring the Java preferences file " +
-                     (b.home() / ".java/.userPrefs/org/example/viewer/JVMOptions/prefs.xml")
-                         .string() +
-                     ": ";
+                     "Ignoring the Java preferences file " + b.str() +
+                     "/../home/.java/.userPrefs/org/example/viewer/JVMOptions/prefs.xml: ";
                  std::size_t lines = 0;
                  for (const auto &message : result.messages())
-                     lines += message.starts_with(prefix) ? 1 : 0;
+                     lines += message.starts_with(prefix) ? 1u : 0u;
                  EXPECT_EQ(lines, 1u) << result.describe();
                  EXPECT_EQ(tail(result, 2).front(), "-Xmx256m") << "the bundle's own default";
              }},

@@ -221,7 +221,7 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     plan.linkRuntime = options.linkRuntime;
     plan.exactVersion = options.jnlp.has_value();
     checkInfoTexts(options);
-    plan.launcher = resolveLauncher(options, defaultLauncher);
+    plan.launcher = examineLauncher(resolveLauncher(options, defaultLauncher));
     plan.output = resolveOutput(options, plan.name);
     plan.replace = options.replace;
     return checked;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/value.hpp"
+#include "tools/bundle_make/launcher_copy.hpp"
 #include "tools/bundle_make/make_options.hpp"
 #include "tools/bundle_make/runtime_placement.hpp"
 
@@ -22,7 +23,7 @@ struct BundlePlan {
     std::string name;
     std::filesystem::path output; // absolute
     bool replace = false;
-    std::filesystem::path launcher;
+    LauncherCopy launcher;
     std::vector<PlacedFile> javaFiles; // the jars and the JNLP file
     std::optional<RuntimeSource> runtime;
     bool linkRuntime = false;

@@ -14,8 +14,6 @@ namespace bundle_make {
 
 namespace {
 
-constexpr fs::perms kExecutableMode = fs::perms(0755);
-
 // The Info.plist as the launcher will read it: it must come back as the same keys.
 void checkReadsBack(const std::string &xml, const platform::Dictionary &info) {
     std::optional<platform::Value> read = platform::posix::parsePropertyList(xml);
@@ -33,7 +31,7 @@ void writeBundle(const BundlePlan &plan) {
     fs::create_directories(contents / "Java");
     fs::create_directories(contents / "Resources/en.lproj");
 
-    copyFileWithMode(plan.launcher, contents / "MacOS" / plan.name, kExecutableMode);
+    placeLauncher(plan.launcher, contents / "MacOS" / plan.name);
     for (const PlacedFile &file : plan.javaFiles)
         copyFile(file.source, contents / "Java" / file.name);
     if (plan.runtime) {

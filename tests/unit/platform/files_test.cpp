@@ -233,7 +233,7 @@ class PlatformWithUserDatabase : public PosixPlatform {
     std::optional<std::string> recorded_;
 };
 
-TEST(PosixHome, FromHomeElseTheUserDatabaseElseAClearError) {
+TEST(PosixHome, FromHomeElseTheUserDatabaseElseNone) {
     {
         testing_support::EnvironmentValues home;
         home.set("HOME", "/home/from-env");
@@ -245,14 +245,12 @@ TEST(PosixHome, FromHomeElseTheUserDatabaseElseAClearError) {
         home.set("HOME", unset);
         PlatformWithUserDatabase recorded("/home/from-db");
         EXPECT_EQ(recorded.homeDirectory(), "/home/from-db");
+        // No home folder is no failure: the empty text, and the tilde of a path that is
+        // only shown stays as it is.
         PlatformWithUserDatabase none(std::nullopt);
-        try {
-            none.homeDirectory();
-            ADD_FAILURE() << "no home folder should be an error";
-        } catch (const std::runtime_error &error) {
-            EXPECT_THAT(error.what(), HasSubstr("home folder"));
-            EXPECT_THAT(error.what(), HasSubstr("HOME"));
-        }
+        EXPECT_EQ(none.homeDirectory(), "");
+        EXPECT_EQ(none.standardizePath("~/x"), "~/x");
+        EXPECT_EQ(none.userDefaultsDictionary("/org/example/viewer/"), std::nullopt);
     }
 }
 

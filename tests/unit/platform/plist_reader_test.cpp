@@ -52,7 +52,7 @@ std::string binaryList(const std::vector<std::string> &objects) {
     std::string trailer(32, '\0');
     trailer[6] = 4; // offset size
     trailer[7] = 2; // reference size
-    for (int index = 0; index < 8; ++index) {
+    for (std::size_t index = 0; index < 8; ++index) {
         trailer[8 + index] = static_cast<char>((objects.size() >> (56 - 8 * index)) & 0xFF);
         trailer[24 + index] = static_cast<char>((table >> (56 - 8 * index)) & 0xFF);
     }
