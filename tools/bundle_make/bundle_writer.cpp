@@ -24,6 +24,14 @@ void checkReadsBack(const std::string &xml, const platform::Dictionary &info) {
         throw std::runtime_error("The Info.plist written does not read back as written.");
 }
 
+void writeInfo(const fs::path &contents, const platform::Dictionary &info) {
+    const std::string xml =
+        platform::posix::writePropertyList(info, platform::posix::PlistFormat::Xml);
+    checkReadsBack(xml, info);
+    fs::remove(contents / "Info.plist");
+    writeNewFile(contents / "Info.plist", xml);
+}
+
 } // namespace
 
 void writeBundle(const BundlePlan &plan) {
@@ -38,15 +46,23 @@ void writeBundle(const BundlePlan &plan) {
         fs::copy_file(file.source, contents / "Java" / file.name);
     if (plan.runtime) {
         fs::create_directories(contents / "PlugIns");
-        placeRuntime(*plan.runtime, contents / "PlugIns", plan.linkRuntime);
+        if (plan.leanRuntime) {
+            fs::create_directories(contents / "PlugIns" / plan.runtime->name / "Contents");
+            makeLeanRuntime(*plan.leanRuntime,
+                            contents / "PlugIns" / plan.runtime->name / "Contents/Home");
+        } else {
+            placeRuntime(*plan.runtime, contents / "PlugIns", plan.linkRuntime);
+        }
     }
 
-    const std::string xml =
-        platform::posix::writePropertyList(plan.info, platform::posix::PlistFormat::Xml);
-    checkReadsBack(xml, plan.info);
-    writeNewFile(contents / "Info.plist", xml);
     writeNewFile(contents / "Resources/en.lproj/Localizable.strings",
                  localizableStrings(plan.exactVersion));
+    platform::Dictionary info = plan.info;
+    if (plan.training)
+        info = trainStagedBundle(
+            *plan.training, staging.path(), plan.name, plan.info,
+            [&contents](const platform::Dictionary &training) { writeInfo(contents, training); });
+    writeInfo(contents, info);
 
     staging.moveInto(plan.output, plan.replace);
 }

@@ -67,6 +67,11 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--replace", {}, flag(&MakeOptions::replace)},
         {"--launcher", single(&MakeOptions::launcher, "--launcher"), {}},
         {"--help", {}, flag(&MakeOptions::help)},
+        {"--jlink", {}, flag(&MakeOptions::jlink)},
+        {"--add-modules", repeated(&MakeOptions::addedModules), {}},
+        {"--aot", {}, flag(&MakeOptions::aot)},
+        {"--training-argument", repeated(&MakeOptions::trainingArguments), {}},
+        {"--training-seconds", single(&MakeOptions::trainingSeconds, "--training-seconds"), {}},
     };
 }
 
@@ -141,6 +146,17 @@ failure texts, and an optional runtime in Contents/PlugIns.
   --replace                replace an existing bundle at PATH once the new one is made
   --launcher PATH          the launcher to copy (default: bundle-launcher next to
                            bundle-make)
+  --jlink                  place a lean runtime instead of the whole --runtime JDK:
+                           jlink with the modules the jars need (found by the JDK's
+                           jdeps) and those desktop work loads as services
+  --add-modules M,N        modules to add to the lean runtime, such as those loaded
+                           by reflection; repeatable
+  --aot                    run the application once from the new bundle and keep what
+                           its runtime can reuse at the next start (Java 24+: an AOT
+                           cache; Java 17-23: a class-data archive)
+  --training-argument ARG  a program argument of that training run; repeatable
+  --training-seconds N     end the training run after N seconds (for an application
+                           that does not end by itself)
 
 Exit status: 0 when the bundle was made, 2 when the input was refused (nothing is
 written), 1 when writing failed (nothing is left behind).
