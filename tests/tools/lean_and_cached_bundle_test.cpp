@@ -2,6 +2,7 @@
 // machine's JDK 17 and, where it is installed, Temurin 25: the bundles they make do
 // desktop work that needs service-loaded modules, start with the cache after being
 // moved, and start without it when it is stale or gone, their output their own.
+#include "json_reader.hpp"
 #include "platform/posix/plist_reader.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
@@ -52,15 +53,19 @@ const Jdk kJdks[] = {
     {"jdk17", [] { return BuildPaths::jdkHome(); }},
     {"temurin25",
      [] {
-         return fs::exists(fs::path(kTemurin25) / "bin/java") ? std::optional<std::string>(kTemurin25)
-                                                             : std::nullopt;
+         return fs::exists(fs::path(kTemurin25) / "bin/java")
+                    ? std::optional<std::string>(kTemurin25)
+                    : std::nullopt;
      }},
 };
 
 Environment isolated(const fs::path &home) {
-    return {{"HOME", home.string()},      {"LD_LIBRARY_PATH", std::nullopt},
-            {"DISPLAY", std::nullopt},    {"WAYLAND_DISPLAY", std::nullopt},
-            {"JAVA_TOOL_OPTIONS", std::nullopt}, {"JDK_JAVA_OPTIONS", std::nullopt},
+    return {{"HOME", home.string()},
+            {"LD_LIBRARY_PATH", std::nullopt},
+            {"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"JAVA_TOOL_OPTIONS", std::nullopt},
+            {"JDK_JAVA_OPTIONS", std::nullopt},
             {"_JAVA_OPTIONS", std::nullopt}};
 }
 
@@ -107,16 +112,31 @@ class PackagedWithJdk : public testing::TestWithParam<Jdk> {
         keystore = root / "keys.p12";
         ToolRun made = run({(fs::path(*jdk) / "bin/keytool").string(), "-genkeypair", "-alias",
                             "self", "-keyalg", "EC", "-groupname", "secp256r1", "-dname",
-                            "CN=localhost", "-validity", "30", "-storetype", "PKCS12",
-                            "-keystore", keystore.string(), "-storepass", kStorePassword});
+                            "CN=localhost", "-validity", "30", "-storetype", "PKCS12", "-keystore",
+                            keystore.string(), "-storepass", kStorePassword});
         ASSERT_EQ(made.exitStatus, 0) << made.describe();
     }
 
     std::vector<std::string> makeCommand(const fs::path &output) const {
-        return {BuildPaths::bundleMake(), "--name", "Work", "--identifier", "org.example.work",
-                "--jar", *jar, "--main-class", "DesktopWork", "--argument", keystore.string(),
-                "--argument", kStorePassword, "--argument", (root / "work").string(),
-                "--runtime", *jdk, "--output", output.string()};
+        return {BuildPaths::bundleMake(),
+                "--name",
+                "Work",
+                "--identifier",
+                "org.example.work",
+                "--jar",
+                *jar,
+                "--main-class",
+                "DesktopWork",
+                "--argument",
+                keystore.string(),
+                "--argument",
+                kStorePassword,
+                "--argument",
+                (root / "work").string(),
+                "--runtime",
+                *jdk,
+                "--output",
+                output.string()};
     }
 
     ToolRun start(const fs::path &bundle, const Environment &more = {}) const {
@@ -141,8 +161,7 @@ TEST_P(LeanRuntime, HoldsJustTheNeededModulesAndDoesDesktopWork) {
     ToolRun made = run(command);
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
 
-    const fs::path home =
-        bundle / "Contents/PlugIns" / fs::path(*jdk).filename() / "Contents/Home";
+    const fs::path home = bundle / "Contents/PlugIns" / fs::path(*jdk).filename() / "Contents/Home";
     const std::string release = readFile(home / "release");
     EXPECT_THAT(release, HasSubstr("java.base"));
     EXPECT_THAT(release, HasSubstr("jdk.localedata"));
@@ -160,6 +179,16 @@ TEST_P(LeanRuntime, HoldsJustTheNeededModulesAndDoesDesktopWork) {
 }
 
 using StartUpCache = PackagedWithJdk;
+
+// bundle-inspect's problems with a start-up cache, one a line.
+std::string inspectedProblems(const fs::path &bundle) {
+    ToolRun inspected = run({BuildPaths::bundleInspect(), "--json", bundle.string()});
+    std::string problems;
+    for (const std::string &problem : parseJson(inspected.standardOutput)["problems"].texts())
+        if (problem.find("start-up cache") != std::string::npos)
+            problems += problem + "\n";
+    return problems;
+}
 
 // Where the class-load log of one start says the main class came from.
 std::string mainClassSource(const std::string &log) {
@@ -192,8 +221,9 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
     const bool aotCache = fs::exists(resources / "Java.aot");
     const fs::path cache = resources / (aotCache ? "Java.aot" : "Java.jsa");
     ASSERT_TRUE(fs::is_regular_file(cache)) << "no cache in " << resources;
-    const std::string use = aotCache ? "-XX:AOTCache=$APP_ROOT/Contents/Resources/Java.aot"
-                                     : "-XX:SharedArchiveFile=$APP_ROOT/Contents/Resources/Java.jsa";
+    const std::string use = aotCache
+                                ? "-XX:AOTCache=$APP_ROOT/Contents/Resources/Java.aot"
+                                : "-XX:SharedArchiveFile=$APP_ROOT/Contents/Resources/Java.jsa";
     EXPECT_THAT(jvmOptions(bundle), testing::Contains(use));
 
     const fs::path log = root / "class-load.log";
@@ -204,6 +234,7 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
     EXPECT_EQ(cached.standardOutput, kDesktopWorkOutput);
     EXPECT_THAT(mainClassSource(readFile(log)), HasSubstr("shared objects file"))
         << "the application's class comes from the cache";
+    EXPECT_EQ(inspectedProblems(bundle), "");
 
     // A cache made for other jars, a damaged one and none at all: the application
     // starts, and what it prints is all that standard output holds.
@@ -214,6 +245,8 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
         // A Java 24+ AOT cache made in the staging folder is always used from another
         // place, and the JVM then does not check whether the jars changed.
         bool checkedByAotCache;
+        // What bundle-inspect reports of the cache's inputs.
+        const char *reported;
     };
     const Case cases[] = {
         {"a jar changed since the training run",
@@ -222,21 +255,27 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
              fs::remove(jar);
              std::ofstream(jar, std::ios::binary) << bytes << "\n";
          },
-         false},
+         false, "Contents/Java/desktop-work.jar has changed"},
         {"a damaged cache",
          [&] {
              fs::permissions(cache, fs::perms::owner_write, fs::perm_options::add);
              std::ofstream(cache, std::ios::binary | std::ios::trunc) << "not a cache";
          },
-         true},
-        {"no cache", [&] { fs::remove(cache); }, true},
+         true, "Contents/Java/desktop-work.jar has changed"},
+        {"no cache", [&] { fs::remove(cache); }, true, ""},
     };
     for (const Case &c : cases) {
         c.spoil();
         fs::remove(log);
         ToolRun started = start(bundle, logged);
         EXPECT_EQ(started.exitStatus, 0) << c.what << "\n" << started.describe();
-        EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << c.what << "\n" << started.describe();
+        EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << c.what << "\n"
+                                                              << started.describe();
+        const std::string reported = inspectedProblems(bundle);
+        if (*c.reported)
+            EXPECT_THAT(reported, HasSubstr(c.reported)) << c.what;
+        else
+            EXPECT_EQ(reported, "") << c.what;
         if (!aotCache || c.checkedByAotCache) {
             EXPECT_THAT(mainClassSource(readFile(log)), Not(HasSubstr("shared objects file")))
                 << c.what;
@@ -273,8 +312,8 @@ class LeanAndCachedRefusals : public testing::Test {
         jar = temp.write("input/app.jar", "PK\x05\x06").string();
         const std::string thisMachine = readFile("/proc/self/exe");
         // The start of a 64-bit Mach-O program, as a macOS runtime holds.
-        const std::string macProgram = std::string("\xcf\xfa\xed\xfe\x07\x00\x00\x01", 8) +
-                                       std::string(64, '\0');
+        const std::string macProgram =
+            std::string("\xcf\xfa\xed\xfe\x07\x00\x00\x01", 8) + std::string(64, '\0');
         makeRuntime("runtimes/here-17", thisMachine, "17.0.9", false);
         makeRuntime("runtimes/here-21-with-tools", thisMachine, "21.0.1", true);
         makeRuntime("runtimes/macos-21", macProgram, "21.0.1", true);
@@ -297,9 +336,10 @@ class LeanAndCachedRefusals : public testing::Test {
     }
 
     std::vector<std::string> command(const std::vector<std::string> &more) const {
-        std::vector<std::string> args = {BuildPaths::bundleMake(), "--name", "App",
-                                         "--identifier", "org.example.app", "--jar", jar,
-                                         "--output", (root / "App.app").string()};
+        std::vector<std::string> args = {
+            BuildPaths::bundleMake(),   "--name", "App", "--identifier",
+            "org.example.app",          "--jar",  jar,   "--output",
+            (root / "App.app").string()};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
@@ -313,7 +353,9 @@ class LeanAndCachedRefusals : public testing::Test {
         EXPECT_EQ(sortedNames(root), before) << what;
     }
 
-    std::string runtime(const std::string &name) const { return (root / "runtimes" / name).string(); }
+    std::string runtime(const std::string &name) const {
+        return (root / "runtimes" / name).string();
+    }
 
     testing_support::TempDir temp;
     fs::path root;
@@ -377,8 +419,8 @@ TEST_F(LeanAndCachedRefusals, RefuseModulesTheJdkCannotResolve) {
         GTEST_SKIP() << "no JDK with javac and jar in this build";
     jar = *realJar;
     expectRefused("a jar requiring a module no JDK has",
-                  command({"--main-class", "org.example.Main", "--jar", *needsActivation,
-                           "--jlink", "--runtime", *jdk}),
+                  command({"--main-class", "org.example.Main", "--jar", *needsActivation, "--jlink",
+                           "--runtime", *jdk}),
                   "the module java.activation is required by " + *needsActivation +
                       " (module needs.activation)");
     expectRefused("an added module the JDK lacks",

@@ -5,6 +5,7 @@
 #include "core/text.hpp"
 #include "platform/path_text.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
+#include "tools/bundle_make/cache_inputs.hpp"
 
 #include <exception>
 
@@ -30,6 +31,8 @@ class Checker {
             attempt([this] { checkExecutable(); });
         }
         checkFailureTexts();
+        for (std::string &problem : bundle_make::changedCacheInputs(bundle()))
+            add(std::move(problem));
         return problems_;
     }
 
