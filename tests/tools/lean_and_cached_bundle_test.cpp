@@ -171,6 +171,15 @@ TEST_P(LeanRuntime, HoldsJustTheNeededModulesAndDoesDesktopWork) {
     EXPECT_TRUE(fs::is_regular_file(home / "lib/server/classes.jsa"))
         << "the default class-data archive";
     EXPECT_LT(treeSize(home) * 2, treeSize(*jdk));
+    // Nothing in it depends on the build machine: every link stays inside the runtime.
+    for (const auto &entry : fs::recursive_directory_iterator(home)) {
+        if (!entry.is_symlink())
+            continue;
+        const fs::path target =
+            fs::weakly_canonical(entry.path().parent_path() / fs::read_symlink(entry.path()));
+        EXPECT_TRUE(target.string().starts_with(fs::canonical(home).string() + "/"))
+            << entry.path() << " -> " << target;
+    }
 
     // With the build machine's JDK out of reach only the lean runtime can serve.
     ToolRun started = start(bundle, {{"JAVA_HOME", std::nullopt}, {"PATH", "/usr/bin:/bin"}});

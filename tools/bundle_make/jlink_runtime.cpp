@@ -33,7 +33,7 @@ std::vector<std::string> lines(const std::string &text) {
 }
 
 fs::path tool(const RunnableRuntime &jdk, const std::string &name) {
-    const fs::path path = jdk.home / "bin" / name;
+    fs::path path = jdk.home / "bin" / name;
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         throw UsageError("--jlink runs the JDK's own " + name + ", and " + path.string() +
