@@ -2,8 +2,8 @@
 
 #include "core/major_version.hpp"
 #include "tools/bundle_make/usage_error.hpp"
+#include "tools/object_file/object_file.hpp"
 
-#include <array>
 #include <fstream>
 #include <optional>
 
@@ -12,36 +12,6 @@ namespace fs = std::filesystem;
 namespace bundle_make {
 
 namespace {
-
-// The bytes of an ELF header that say which machine a program is for: the magic,
-// class (32/64-bit), byte order, and e_machine.
-struct ElfKind {
-    std::array<unsigned char, 4> magic{};
-    unsigned char elfClass = 0;
-    unsigned char byteOrder = 0;
-    unsigned char machine[2] = {0, 0};
-
-    bool operator==(const ElfKind &other) const {
-        return magic == other.magic && elfClass == other.elfClass && byteOrder == other.byteOrder &&
-               machine[0] == other.machine[0] && machine[1] == other.machine[1];
-    }
-};
-
-std::optional<ElfKind> readElfKind(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[20] = {};
-    if (!in.read(reinterpret_cast<char *>(header), sizeof header))
-        return std::nullopt;
-    ElfKind kind;
-    std::copy(header, header + 4, kind.magic.begin());
-    if (kind.magic != std::array<unsigned char, 4>{0x7f, 'E', 'L', 'F'})
-        return std::nullopt;
-    kind.elfClass = header[4];
-    kind.byteOrder = header[5];
-    kind.machine[0] = header[18];
-    kind.machine[1] = header[19];
-    return kind;
-}
 
 // JAVA_VERSION="17.0.9" in the runtime's release file.
 std::optional<std::string> releaseVersion(const fs::path &home) {
@@ -62,14 +32,16 @@ std::optional<std::string> releaseVersion(const fs::path &home) {
 } // namespace
 
 void checkRunsHere(const fs::path &program, const std::string &what, const std::string &needer) {
-    std::optional<ElfKind> self = readElfKind("/proc/self/exe");
-    std::optional<ElfKind> kind = readElfKind(program);
-    if (!kind || (self && !(*kind == *self)))
-        throw UsageError(needer + " runs " + what + " " + program.string() +
-                         " here, and it is not a program for this machine (a runtime or "
-                         "launcher for another system or processor); give one that runs "
-                         "here, or leave out " +
-                         needer + ".");
+    const object_file::Description description = object_file::describeObjectFile(program);
+    if (object_file::isForThisMachine(description))
+        return;
+    const std::string kind =
+        description.problem ? *description.problem
+                            : "a program for " + object_file::platformSummary(description.slices);
+    throw UsageError(needer + " runs " + what + " " + program.string() +
+                     " here, and it is not a program for this machine (it is " + kind +
+                     "; this machine is " + object_file::thisMachineArchitecture() +
+                     "): give one that runs here, or leave out " + needer + ".");
 }
 
 RunnableRuntime examineRunnableRuntime(const RuntimeSource &runtime, const std::string &needer) {

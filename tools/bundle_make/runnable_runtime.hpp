@@ -19,8 +19,7 @@ struct RunnableRuntime {
 // processor), or when its version cannot be told.
 RunnableRuntime examineRunnableRuntime(const RuntimeSource &runtime, const std::string &needer);
 
-// Throws UsageError when `program` is not an executable of this machine's kind: an ELF
-// file of the same class and processor as bundle-make itself.
+// Throws UsageError when `program` is not a program for this system and processor.
 void checkRunsHere(const std::filesystem::path &program, const std::string &what,
                    const std::string &needer);
 
