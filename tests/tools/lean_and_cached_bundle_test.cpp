@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -303,6 +307,34 @@ TEST_P(StartUpCache, ATrainingRunThatFailsLeavesNothingBehind) {
     EXPECT_EQ(made.exitStatus, 1) << made.describe();
     EXPECT_THAT(made.standardError, HasSubstr("training run"));
     EXPECT_THAT(made.standardError, HasSubstr("ArrayIndexOutOfBoundsException"));
+    EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"home", "keys.p12", "work"}));
+}
+
+TEST_P(StartUpCache, StoppingBundleMakeDuringTheTrainingRunLeavesNothingBehind) {
+    std::vector<std::string> command = makeCommand(root / "Work.app");
+    command.insert(command.end(),
+                   {"--aot", "--working-directory", "$APP_ROOT", "--training-argument", "--wait"});
+    std::vector<char *> argv;
+    for (std::string &arg : command)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // Long enough for the training run to have started: the staging folder holds the
+    // bundle's Info.plist.
+    for (int waited = 0; waited < 600; ++waited) {
+        bool training = false;
+        for (const auto &entry : fs::directory_iterator(root))
+            training = training || fs::exists(entry.path() / "Contents/Info.plist");
+        if (training)
+            break;
+        ::usleep(100 * 1000);
+    }
+    ::sleep(2);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
     EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"home", "keys.p12", "work"}));
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -19,6 +20,39 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void failSystem(const std::string &what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
+
+// Set when bundle-make is asked to stop (Ctrl-C, SIGTERM, a closed terminal) while a
+// child runs: the child is ended, and bundle-make fails as if the child had, so that
+// the staging folder is removed on the way out.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int) {
+    stopRequested = 1;
+}
+
+// Catches the stop signals for its lifetime and puts the previous handlers back.
+class StopSignals {
+  public:
+    StopSignals() {
+        stopRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = requestStop;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < kCount; ++i)
+            ::sigaction(kSignals[i], &action, &previous_[i]);
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < kCount; ++i)
+            ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+  private:
+    static constexpr std::size_t kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous_[kCount] {};
+};
 
 void closeQuietly(int &fd) {
     if (fd >= 0)
@@ -83,6 +117,7 @@ ChildResult runChild(const ChildRequest &request) {
         failSystem("cannot start " + request.argv.front());
     }
 
+    StopSignals stopSignals;
     ChildResult result;
     int fds[2] = {outPipe[0], errPipe[0]};
     std::string *sinks[2] = {&result.standardOutput, &result.standardError};
@@ -118,8 +153,9 @@ ChildResult runChild(const ChildRequest &request) {
         if (ended && fds[0] < 0 && fds[1] < 0)
             break;
         const Clock::time_point now = Clock::now();
-        if (!ended && request.stopAfterSeconds && !result.stoppedByUs &&
-            now - started >= std::chrono::seconds(*request.stopAfterSeconds)) {
+        const bool timeUp = request.stopAfterSeconds &&
+                            now - started >= std::chrono::seconds(*request.stopAfterSeconds);
+        if (!ended && (timeUp || stopRequested) && !result.stoppedByUs) {
             ::kill(pid, SIGTERM);
             result.stoppedByUs = true;
             killAt = now + std::chrono::seconds(10);
@@ -132,6 +168,8 @@ ChildResult runChild(const ChildRequest &request) {
     }
     closeQuietly(fds[0]);
     closeQuietly(fds[1]);
+    if (stopRequested)
+        throw std::runtime_error("bundle-make was stopped while " + request.argv.front() + " ran.");
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
