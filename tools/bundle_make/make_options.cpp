@@ -153,7 +153,9 @@ failure texts, and an optional runtime in Contents/PlugIns.
                            by reflection; repeatable
   --aot                    run the application once from the new bundle and keep what
                            its runtime can reuse at the next start (Java 24+: an AOT
-                           cache; Java 17-23: a class-data archive)
+                           cache; Java 17-23: a class-data archive, used when the
+                           working directory is the bundle: --working-directory
+                           '$APP_ROOT'); the run lasts until the application ends
   --training-argument ARG  a program argument of that training run; repeatable
   --training-seconds N     end the training run after N seconds (for an application
                            that does not end by itself)
