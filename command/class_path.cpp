@@ -55,23 +55,30 @@ void startClassPath(core::LaunchState &state, platform::Platform &platform) {
 
     state.javaDirectory = state.bundlePath + "/Contents/Java";
     state.systemArguments.clear();
+    state.systemArgumentSources.clear();
     state.classPath = "-Djava.class.path=";
     state.systemArguments.push_back("-Djava.library.path=" + state.bundlePath + "/Contents/MacOS");
+    state.systemArgumentSources.push_back({"system property", "library path", std::nullopt});
 }
 
 void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
+    std::string form = "class path: Contents/Java/Classes and the jars in Contents/Java";
     if (state.jarLauncher) {
+        form = "class path from JVMJARLauncher";
         // The leading ":" leaves the first element empty, as launchers of this kind
         // always have.
         appendToClassPath(
             state, ":" + platform::appendPathComponent(state.javaDirectory, *state.jarLauncher));
     } else if (auto entries = core::infoTextList(state.info, core::info_key::JVMClassPath)) {
+        form = "class path from JVMClassPath";
         appendExplicitClassPath(state, *entries);
     } else {
         appendScannedClassPath(state, platform);
     }
-    if (state.classPath)
+    if (state.classPath) {
         state.systemArguments.push_back(*state.classPath);
+        state.systemArgumentSources.push_back({"system property", form, std::nullopt});
+    }
 }
 
 } // namespace command

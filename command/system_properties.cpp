@@ -78,7 +78,9 @@ void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string &nam
     list.push_back("-D" + name + "=" + ((flags & mask) != 0 ? "true" : "false"));
 }
 
-void addLaunchContextProperties(core::LaunchState &state, platform::Platform &platform) {
+namespace {
+
+void addProperties(core::LaunchState &state, platform::Platform &platform) {
     std::vector<std::string> &list = state.systemArguments;
 
     std::optional<std::string> userLibrary;
@@ -106,6 +108,15 @@ void addLaunchContextProperties(core::LaunchState &state, platform::Platform &pl
     list.push_back("-DLaunchModifierFlags=" + std::to_string(flags));
     for (const auto &property : kModifierProperties)
         addModifierFlagToSystemArguments(property.mask, property.name, flags, list);
+}
+
+} // namespace
+
+void addLaunchContextProperties(core::LaunchState &state, platform::Platform &platform) {
+    addProperties(state, platform);
+    // Every entry this step added is a launch-context property.
+    state.systemArgumentSources.resize(state.systemArguments.size(),
+                                       {"system property", "launch context", std::nullopt});
 }
 
 } // namespace command

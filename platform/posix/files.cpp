@@ -2,6 +2,7 @@
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/standardize_path.hpp"
+#include "platform/posix/whole_file.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -103,6 +104,13 @@ FileKind PosixPlatform::fileKind(const std::string &path) {
     if (::stat(path.c_str(), &info) != 0)
         return FileKind::Missing;
     return S_ISDIR(info.st_mode) ? FileKind::Directory : FileKind::File;
+}
+
+std::optional<std::string> PosixPlatform::fileContents(const std::string &path) {
+    WholeFile file = readWholeFile(path);
+    if (!file.read())
+        return std::nullopt;
+    return std::move(file.bytes);
 }
 
 std::optional<std::vector<std::string>> PosixPlatform::directoryContents(const std::string &path) {

@@ -1,4 +1,5 @@
 #include "platform/posix/file_descriptor.hpp"
+#include "platform/posix/java_tools.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/task_runner.hpp"
 #include "platform/posix/unicode.hpp"
@@ -79,8 +80,10 @@ void PosixPlatform::unsetEnvironment(const std::string &name) {
 }
 
 TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std::string> &args) {
-    // The exit status is not looked at: callers read only what the tool printed.
-    ProcessResult result = runProcess(path, args);
+    // The exit status is not looked at: callers read only what the tool printed. The
+    // Java search's two macOS tools are answered by stand-ins where they are absent.
+    std::optional<ProcessResult> standIn = answerJavaToolStandIn(path, args);
+    ProcessResult result = standIn ? std::move(*standIn) : runProcess(path, args);
     TaskOutput output;
     if (isValidUtf8(result.standardOutput))
         output.standardOutput = std::move(result.standardOutput);

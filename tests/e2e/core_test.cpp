@@ -1,6 +1,7 @@
 // The launcher's own steps, run for real: failure reporting, the debug flag, the
 // working directory and the reading of Info.plist.
 #include "harness.hpp"
+#include "support/hidden_java.hpp"
 
 #include <gtest/gtest.h>
 
@@ -146,11 +147,15 @@ TEST(Core, ABrokenInfoPlistStopsWithAReasonNamingTheFile) {
 }
 
 TEST(Core, WithoutInfoPlistTheSystemSearchRunsAndFails) {
-    // No Info.plist means no JVMRuntime: the system search runs first, and this machine
-    // has neither the applet plug-in nor java_home, so the runtime load fails before
-    // the main class is ever asked for.
+    // No Info.plist means no JVMRuntime: the system search runs first, and with the
+    // machine's Java hidden it finds nothing, so the runtime load fails before the main
+    // class is ever asked for.
+    std::string whyNot;
+    auto hidden = testing_support::hideSystemJava(whyNot);
+    if (!hidden)
+        GTEST_SKIP() << whyNot;
     Bundle bundle;
-    RunResult result = bundle.run();
+    RunResult result = bundle.run({.wrapper = *hidden});
     EXPECT_EQ(result.exitStatus, 1) << result.describe();
     EXPECT_EQ(result.alert(), "JRELoadError") << result.describe();
     EXPECT_TRUE(result.logged("NSString *findJavaDylib(NSString *, _Bool, _Bool, _Bool, _Bool) "

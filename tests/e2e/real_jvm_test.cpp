@@ -155,7 +155,9 @@ TEST_F(RealJvm, TheSystemSearchFindsAJdkThroughJavaHome) {
         GTEST_SKIP() << "this machine does not allow a private mount namespace (unshare -m)";
 
     bundle.installJavaFixture();
-    bundle.writeInfoPlist(plist({{"JVMMainClassName", "LaunchReport"}, {"JVMDebug", "YES"}}));
+    // A JDK preferred: the stand-in for the plug-in's java would answer first.
+    bundle.writeInfoPlist(
+        plist({{"JVMMainClassName", "LaunchReport"}, {"JVMDebug", "YES"}, {"JDKPreferred", true}}));
     RunResult result = bundle.run({
         .arguments = {"found"},
         .wrapper = {"unshare", "-m", "--propagation", "private", "sh", "-c",
@@ -165,9 +167,8 @@ TEST_F(RealJvm, TheSystemSearchFindsAJdkThroughJavaHome) {
     ASSERT_EQ(result.exitStatus, 0) << result.describe();
     EXPECT_THAT(parseJavaReport(result.standardOutput).arguments, ElementsAre("found"))
         << result.describe();
-    EXPECT_THAT(result.messages(),
-                testing::Contains(StartsWith("NSString *findJREDylib(int, _Bool, _Bool) JRE "
-                                             "search exception: '")))
+    EXPECT_TRUE(result.logged("NSString *findJavaDylib(NSString *, _Bool, _Bool, _Bool, _Bool) "
+                              "A JDK is preferred; will not search for a JRE."))
         << result.describe();
     EXPECT_EQ(testing_support::readFile(asked), "-v\n1.7+\n") << "any Java 7 or later";
     EXPECT_TRUE(result.logged("int launch(char *, int, char **) Launchpath: " + jdkHome.string() +

@@ -2,6 +2,7 @@
 // arguments of JLI_Launch, runtime layouts, load failures and their reasons, and a
 // second run of main from inside JLI_Launch.
 #include "harness.hpp"
+#include "support/hidden_java.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -286,8 +287,12 @@ TEST(RecordingRuntime, AnInBundleRuntimeThatCannotBeLoadedFailsWithJRELoadError)
 }
 
 TEST(RecordingRuntime, NoSystemRuntimeOfTheRequiredVersionShowsTheVersion) {
-    // This machine has no system runtime the search can find: each bundle fails, with
+    // With the machine's Java hidden the search finds nothing: each bundle fails, with
     // the required major version put into the bundle's own text.
+    std::string whyNot;
+    auto hidden = testing_support::hideSystemJava(whyNot);
+    if (!hidden)
+        GTEST_SKIP() << whyNot;
     const std::string strings = "\"JRELoadError\" = \"No Java.\";\n"
                                 "\"JRExLoadFullError\" = \"Java %d is needed\";\n"
                                 "\"JDKxLoadFullError\" = \"A Java %d JDK is needed\";\n";
@@ -312,7 +317,7 @@ TEST(RecordingRuntime, NoSystemRuntimeOfTheRequiredVersionShowsTheVersion) {
         Bundle bundle;
         bundle.writeStrings("en", c.strings);
         bundle.writeInfoPlist(c.info);
-        RunResult result = bundle.run();
+        RunResult result = bundle.run({.wrapper = *hidden});
         EXPECT_EQ(result.exitStatus, 1) << result.describe();
         EXPECT_EQ(result.alert(), c.reason) << result.describe();
         EXPECT_TRUE(result.logged(kLaunchTag + " Launchpath: (null)")) << result.describe();

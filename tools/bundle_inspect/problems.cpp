@@ -29,6 +29,7 @@ class Checker {
             attempt([this] { checkClassPath(); });
             attempt([this] { checkJnlpRuntime(); });
             attempt([this] { checkExecutable(); });
+            attempt([this] { checkUserDefaults(); });
         }
         checkFailureTexts();
         for (std::string &problem : bundle_make::changedCacheInputs(bundle()))
@@ -175,6 +176,32 @@ class Checker {
             add("CFBundleExecutable names " + path + ", which is not there.");
         else if (!executable && provider_.fileKind(provider_.executablePath()) != FileKind::File)
             add("The bundle has no executable in " + bundle() + "/Contents/MacOS.");
+    }
+
+    // The user's overrides of the default options that the launch passes over: they
+    // are the user's own data, so the launch goes on without them.
+    void checkUserDefaults() {
+        if (!core::infoTextDictionary(*info_, core::info_key::JVMDefaultOptions))
+            return;
+        std::optional<std::string> identifier = provider_.bundleIdentifier();
+        if (!identifier) {
+            add("The bundle has no CFBundleIdentifier text, so the user's defaults for "
+                "JVMDefaultOptions are not read.");
+            return;
+        }
+        const std::string outer = "/" + core::replaceAll(*identifier, ".", "/") + "/";
+        std::optional<platform::Dictionary> stored = provider_.userDefaultsDictionary(outer);
+        const platform::Value *inner = stored ? stored->find("JVMOptions/") : nullptr;
+        if (inner && !inner->asDictionary()) {
+            add("The user's defaults hold " + outer + "JVMOptions/ as " +
+                platform::kindName(*inner) + ", not a dictionary; the launcher passes it over.");
+            return;
+        }
+        if (inner)
+            for (const auto &[key, value] : inner->asDictionary()->entries())
+                if (!value.asString())
+                    add("The user's defaults hold " + outer + "JVMOptions/" + key + " as " +
+                        platform::kindName(value) + ", not a text; the launcher passes it over.");
     }
 
     void checkFailureTexts() {

@@ -17,6 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a child asked to end may take: a JVM ending its training run writes its
+// cache first, which takes a while on a busy machine.
+constexpr std::chrono::seconds kGraceAfterStop(180);
+
 [[noreturn]] void failSystem(const std::string &what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
@@ -63,6 +67,9 @@ void closeQuietly(int &fd) {
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void becomeChild(const ChildRequest &request, const std::vector<char *> &argv, int out,
                               int err) {
+    // A process group of its own, so that what the child starts (a JVM assembling its
+    // cache starts another) can be ended with it.
+    ::setpgid(0, 0);
     int input = ::open("/dev/null", O_RDONLY);
     if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
         ::_exit(127);
@@ -124,6 +131,7 @@ ChildResult runChild(const ChildRequest &request) {
     const Clock::time_point started = Clock::now();
     Clock::time_point killAt{};
     bool killPending = false;
+    bool stopForwarded = false;
     int status = 0;
     bool ended = false;
     // Reads until the child has ended and its pipes are drained. A grandchild that
@@ -155,14 +163,18 @@ ChildResult runChild(const ChildRequest &request) {
         const Clock::time_point now = Clock::now();
         const bool timeUp = request.stopAfterSeconds &&
                             now - started >= std::chrono::seconds(*request.stopAfterSeconds);
-        if (!ended && (timeUp || stopRequested) && !result.stoppedByUs) {
+        if (!ended && stopRequested && !stopForwarded) {
+            // bundle-make itself is to stop: the child and all it started, soon.
+            ::kill(-pid, SIGTERM);
+            stopForwarded = result.stoppedByUs = killPending = true;
+            killAt = now + std::chrono::seconds(5);
+        } else if (!ended && timeUp && !result.stoppedByUs) {
             ::kill(pid, SIGTERM);
-            result.stoppedByUs = true;
-            killAt = now + std::chrono::seconds(10);
-            killPending = true;
+            result.stoppedByUs = killPending = true;
+            killAt = now + kGraceAfterStop;
         }
         if (!ended && killPending && now >= killAt) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             killPending = false;
         }
     }

@@ -22,8 +22,8 @@ struct ChildRequest {
     std::optional<std::filesystem::path> directory;
     // Variables set over bundle-make's own environment.
     std::vector<std::pair<std::string, std::string>> environment;
-    // After this many seconds the child is asked to end (SIGTERM), and ten seconds
-    // later made to (SIGKILL).
+    // After this many seconds the child is asked to end (SIGTERM), and three minutes
+    // later made to, with all it started (SIGKILL).
     std::optional<int> stopAfterSeconds;
 };
 

@@ -114,15 +114,16 @@ struct LoadCommand {
     ByteView bytes; // the whole command, its first 8 bytes included
 };
 
-// The load commands, each checked to lie inside the area the header gives them; each
-// command is at least 8 bytes long, so the walk always moves on and ends.
-std::vector<LoadCommand> loadCommands(const Header &header) {
+// Calls `visit` with each load command, each checked to lie inside the area the
+// header gives them, until it returns false. Each command is at least 8 bytes long,
+// so the walk always moves on and ends; none is kept, so a file of many tiny
+// commands costs no memory.
+template <typename Visit> void forEachLoadCommand(const Header &header, Visit visit) {
     const ByteView &b = header.bytes;
     const std::uint32_t count = b.u32(16);
     const std::uint64_t areaSize = b.u32(20);
     const std::uint64_t start = header.is64Bit ? 32 : 28;
     const ByteView area = b.sub(start, areaSize, "the Mach-O load commands");
-    std::vector<LoadCommand> commands;
     std::uint64_t at = 0;
     for (std::uint32_t index = 0; index < count; ++index) {
         if (!area.contains(at, 8))
@@ -131,10 +132,10 @@ std::vector<LoadCommand> loadCommands(const Header &header) {
         const std::uint32_t size = area.u32(at + 4);
         if (size < 8)
             malformed("a Mach-O load command has a size of " + std::to_string(size));
-        commands.push_back({command, area.sub(at, size, "a Mach-O load command")});
+        if (!visit(LoadCommand{command, area.sub(at, size, "a Mach-O load command")}))
+            return;
         at += size;
     }
-    return commands;
 }
 
 std::uint32_t field(const LoadCommand &command, std::uint64_t offset) {
@@ -151,9 +152,10 @@ Slice describeThin(const Header &header) {
     slice.architecture = cpuName(header.cpuType, header.cpuSubtype);
     slice.size = header.bytes.size();
     std::optional<std::string> platform;
-    for (const LoadCommand &command : loadCommands(header)) {
+    // Every command is walked, so that a broken one is found here already.
+    forEachLoadCommand(header, [&](const LoadCommand &command) {
         if (platform)
-            continue;
+            return true;
         switch (command.command) {
         case kBuildVersion:
             platform = platformName(field(command, 8));
@@ -173,7 +175,8 @@ Slice describeThin(const Header &header) {
         default:
             break;
         }
-    }
+        return true;
+    });
     // Files from before the platform was recorded were all for the Mac.
     slice.platform = platform.value_or("macOS");
     return slice;
@@ -296,8 +299,8 @@ bool exports(std::string_view data, const std::string &name) {
     const Header header = readHeader(data);
     const std::string symbol = "_" + name;
     std::optional<LoadCommand> symbolTable;
-    for (const LoadCommand &command : loadCommands(header)) {
-        std::optional<ByteView> trie;
+    std::optional<ByteView> trie;
+    forEachLoadCommand(header, [&](const LoadCommand &command) {
         if (command.command == kDyldInfo || command.command == kDyldInfoOnly) {
             if (field(command, 44) != 0)
                 trie = header.bytes.sub(field(command, 40), field(command, 44),
@@ -309,9 +312,10 @@ bool exports(std::string_view data, const std::string &name) {
         } else if (command.command == kSymbolTable && !symbolTable) {
             symbolTable = command;
         }
-        if (trie)
-            return trieHasTerminal(*trie, symbol);
-    }
+        return !trie; // the first export trie answers
+    });
+    if (trie)
+        return trieHasTerminal(*trie, symbol);
     return symbolTable && symbolTableHas(header, *symbolTable, symbol);
 }
 
