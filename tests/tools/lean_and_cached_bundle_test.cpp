@@ -452,6 +452,19 @@ TEST_F(LeanAndCachedRefusals, RefuseWhatCannotBeMadeHere) {
         expectRefused(c.what, c.args, c.message);
 }
 
+TEST_F(LeanAndCachedRefusals, ATrainingRunThatCannotStartTheJvmFailsTheMake) {
+    // The made-up runtime's libjli is no library: the launcher cannot start the JVM.
+    // A Java 17 archive outside the bundle's working directory is warned of first.
+    ToolRun made = run(
+        command({"--main-class", "org.example.Main", "--aot", "--runtime", runtime("here-17")}));
+    EXPECT_EQ(made.exitStatus, 1) << made.describe();
+    EXPECT_THAT(made.standardError, HasSubstr("warning: a Java 17 class-data archive is used "
+                                              "only when the application starts with its "
+                                              "bundle as working directory"));
+    EXPECT_THAT(made.standardError, HasSubstr("the training run of the bundle ended with status"));
+    EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"input", "launchers", "runtimes"}));
+}
+
 TEST_F(LeanAndCachedRefusals, RefuseModulesTheJdkCannotResolve) {
     auto jdk = BuildPaths::jdkHome();
     auto needsActivation = presentPath(BL_TOOLS_NEEDS_ACTIVATION_JAR);
