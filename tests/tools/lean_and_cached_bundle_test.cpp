@@ -438,6 +438,8 @@ TEST_F(LeanAndCachedRefusals, RefuseWhatCannotBeMadeHere) {
          "the launcher " + (root / "launchers/macos-launcher").string()},
         {"--jlink from a runtime without jdeps and jlink",
          with({"--jlink", "--runtime", runtime("here-17")}), "is not there: give a JDK"},
+        {"--jlink from a Java 21 JDK without jmods",
+         with({"--jlink", "--runtime", runtime("here-21-with-tools")}), "jmods/ folder"},
         {"a runtime whose version cannot be told",
          with({"--aot", "--runtime", runtime("no-version")}), "names none (JAVA_VERSION)"},
         {"a JAR launcher with a Java 17 archive",

@@ -32,6 +32,9 @@ std::vector<std::string> lines(const std::string &text) {
     return out;
 }
 
+// A JDK of this version or later can link a runtime from its own image, without jmods/.
+constexpr int kFirstLinkableRuntimeVersion = 24;
+
 fs::path tool(const RunnableRuntime &jdk, const std::string &name) {
     fs::path path = jdk.home / "bin" / name;
     std::error_code error;
@@ -192,6 +195,13 @@ LeanRuntimePlan planLeanRuntime(const RunnableRuntime &jdk, const std::vector<fs
     LeanRuntimePlan plan;
     plan.jdk = jdk;
     const fs::path jlink = tool(jdk, "jlink");
+    std::error_code error;
+    if (jdk.majorVersion < kFirstLinkableRuntimeVersion &&
+        !fs::is_directory(jdk.home / "jmods", error))
+        throw UsageError("--jlink links the lean runtime from the JDK's jmods/ folder, and " +
+                         (jdk.home / "jmods").string() + " is not there (Debian: openjdk-" +
+                         std::to_string(jdk.majorVersion) +
+                         "-jmods); only a JDK of Java 24 or later can link without it.");
     std::set<std::string> chosen;
     for (const std::string &module : modulesOfJars(jdk, jars))
         chosen.insert(module);
