@@ -83,23 +83,18 @@ namespace {
 void addProperties(core::LaunchState &state, platform::Platform &platform) {
     std::vector<std::string> &list = state.systemArguments;
 
-    std::optional<std::string> userLibrary;
-    for (std::size_t row = 0; row < kDirectoryProperties.size(); ++row) {
-        const auto &property = kDirectoryProperties[row];
-        auto path = addDirectoryToSystemArguments(platform, property.folder, property.domain,
-                                                  property.name, list);
-        if (row == 0)
-            userLibrary = path;
-    }
+    for (const auto &property : kDirectoryProperties)
+        addDirectoryToSystemArguments(platform, property.folder, property.domain, property.name,
+                                      list);
 
     // The home folder the user database records, not the HOME the process was given.
     if (auto home = platform.userDatabaseHome())
         list.push_back("-DUserHome=" + *home);
 
-    bool sandboxed = userLibrary &&
-                     platform.fileKind(platform::appendPathComponent(*userLibrary, "Containers")) ==
-                         platform::FileKind::Directory;
-    list.push_back(std::string("-DSandboxEnabled=") + (sandboxed ? "true" : "false"));
+    // Asked of the sandbox itself: a Containers folder in the user's Library is there
+    // on any Mac that has run a sandboxed application, and inside a sandbox the
+    // Library folder is the container's own.
+    list.push_back(std::string("-DSandboxEnabled=") + (platform.isSandboxed() ? "true" : "false"));
 
     auto modifiers = platform.modifierFlags();
     if (!modifiers)

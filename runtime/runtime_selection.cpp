@@ -108,6 +108,13 @@ void loadLibrary(LaunchState &state, platform::Platform &platform) {
     if (state.jliLaunch)
         return;
 
+    // The loader's own words tell the failures apart that the alert cannot: a runtime
+    // of another architecture, one refused by library validation, a file that is no
+    // library, a library without the entry.
+    if (state.dylibPath)
+        if (auto loaderReason = platform.loaderError())
+            debugLog(platform, kLaunchTag, "Loader error: " + *loaderReason);
+
     std::string reason = runtimeLoadErrorReason(state, platform);
     debugLog(platform, kLaunchTag,
              "Error launching JVM Runtime (" + orNull(state.jvmRuntime) + ") Relative Path: '" +

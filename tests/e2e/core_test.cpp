@@ -92,6 +92,33 @@ TEST(Core, TheOpeningLineShowsNullWithoutBundleName) {
         << result.describe();
 }
 
+TEST(Core, JVMDebugNeverChangesWhetherTheBundleLaunches) {
+    // A bundle name of the wrong kind is only shown by the opening line: the launch with
+    // debugging on is the launch without it.
+    std::vector<std::vector<std::string>> vectors;
+    for (bool debugging : {false, true}) {
+        SCOPED_TRACE(debugging);
+        RecordingBundle bundle;
+        bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
+                                     {"JVMMainClassName", "Main"},
+                                     {"CFBundleName", 42},
+                                     {"JVMDebug", debugging}}));
+        RunResult result = bundle.run();
+        ASSERT_EQ(result.exitStatus, 0) << result.describe();
+        EXPECT_FALSE(result.alert());
+        EXPECT_EQ(result.logged(kLaunchTag + " \n\n\n\nLoading Application '42'"), debugging)
+            << result.describe();
+        ASSERT_EQ(result.calls.size(), 1u) << result.describe();
+        std::vector<std::string> argv = result.calls[0].arguments();
+        argv.erase(argv.begin()); // the command name holds the bundle's own folder
+        for (auto &entry : argv)
+            if (auto at = entry.find(bundle.temp().str()); at != std::string::npos)
+                entry.replace(at, bundle.temp().str().size(), "<temp>");
+        vectors.push_back(argv);
+    }
+    EXPECT_EQ(vectors[0], vectors[1]);
+}
+
 TEST(Core, TheWorkingDirectoryBecomesTheProcesssDirectory) {
     struct Case {
         const char *what;

@@ -196,10 +196,11 @@ TEST_F(BundleInspect, RunsNothingOfTheBundle) {
     std::vector<std::string> checked;
     for (const Json &path : report["runtime"]["checkedPaths"].array())
         checked.push_back(path["path"].text() + ": " + path["kind"].text());
-    const std::string home = fixture.path().string() + "/Contents/PlugIns/ctor/Contents/Home";
-    EXPECT_THAT(checked, ElementsAre(home + "/jre/lib/jli/libjli.dylib: missing",
-                                     home + "/jre/lib/jli/libjli.so: missing",
-                                     home + "/lib/jli/libjli.dylib: file"));
+    const std::string runtimeHome =
+        fixture.path().string() + "/Contents/PlugIns/ctor/Contents/Home";
+    EXPECT_THAT(checked, ElementsAre(runtimeHome + "/jre/lib/jli/libjli.dylib: missing",
+                                     runtimeHome + "/jre/lib/jli/libjli.so: missing",
+                                     runtimeHome + "/lib/jli/libjli.dylib: file"));
 
     ToolRun launched = run({fixture.executable()}, env);
     EXPECT_EQ(launched.exitStatus, 0) << launched.describe();
@@ -492,8 +493,11 @@ TEST_F(BundleInspect, AgreesEntryForEntryWithTheLaunch) {
              b.writeFile("Contents/Java/two.jar", "2");
              b.writeFile("Contents/Java/readme.txt", "-");
          }},
+        // The JVM keeps the user's preferences under user.home, so the overrides
+        // written under the fixture home count when the bundle points user.home there.
         {"Overridden",
          plist({{"JVMMainClassName", "org.example.Main"},
+                {"JVMOptions", texts({"-Duser.home=" + home.string()})},
                 {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})}}),
          {},
          [](const FixtureBundle &b) { b.writeFile("Contents/Java/app.jar", "1"); }},
@@ -576,12 +580,13 @@ TEST_F(BundleInspect, TellsTheSourceOfEachEntry) {
     };
     const Case cases[] = {
         {"Sources",
-         plist({{"JVMMainClassName", "org.example.Main"},
-                {"JVMOptions", texts({"-Dapp=$APP_ROOT", "-Xss1m"})},
-                {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
-                {"JVMArguments", texts({"bundled", "$APP_ROOT/data"})}}),
+         plist(
+             {{"JVMMainClassName", "org.example.Main"},
+              {"JVMOptions", texts({"-Duser.home=" + home.string(), "-Dapp=$APP_ROOT", "-Xss1m"})},
+              {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
+              {"JVMArguments", texts({"bundled", "$APP_ROOT/data"})}}),
          {"given", "$APP_ROOT"},
-         {"command name", "system property: library path", scanned, context,
+         {"command name", "system property: library path", scanned, context, "option: JVMOptions",
           "option: JVMOptions; written as '-Dapp=$APP_ROOT'", "option: JVMOptions", replaced,
           "default option: JVMDefaultOptions key -Xms",
           "default option: added by the user's defaults (/org/example/Sources/JVMOptions/gc)",

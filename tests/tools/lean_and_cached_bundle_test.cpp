@@ -251,7 +251,7 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
 
     // A cache made for other jars, a damaged one and none at all: the application
     // starts, and what it prints is all that standard output holds.
-    const fs::path jar = bundle / "Contents/Java" / fs::path(*this->jar).filename();
+    const fs::path placedJar = bundle / "Contents/Java" / fs::path(*jar).filename();
     struct Case {
         const char *what;
         std::function<void()> spoil;
@@ -264,9 +264,9 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
     const Case cases[] = {
         {"a jar changed since the training run",
          [&] {
-             const std::string bytes = readFile(jar);
-             fs::remove(jar);
-             std::ofstream(jar, std::ios::binary) << bytes << "\n";
+             const std::string bytes = readFile(placedJar);
+             fs::remove(placedJar);
+             std::ofstream(placedJar, std::ios::binary) << bytes << "\n";
          },
          false, "Contents/Java/desktop-work.jar has changed"},
         {"a damaged cache",
@@ -339,9 +339,9 @@ TEST_P(StartUpCache, StoppingBundleMakeDuringTheTrainingRunLeavesNothingBehind) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Jdks, LeanRuntime, testing::ValuesIn(kJdks),
-                         [](const auto &info) { return std::string(info.param.label); });
+                         [](const auto &each) { return std::string(each.param.label); });
 INSTANTIATE_TEST_SUITE_P(Jdks, StartUpCache, testing::ValuesIn(kJdks),
-                         [](const auto &info) { return std::string(info.param.label); });
+                         [](const auto &each) { return std::string(each.param.label); });
 
 // Refusals of --jlink and --aot, each with exit status 2 and nothing written. Most use
 // made-up runtimes: a folder with a libjli and a bin/java that is, or is not, a

@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Mach-O x86_64 macOS 64 LE | Mach-O arm64 macOS 64 LE", true},
                     FixtureCase{"jli-universal64.o", true,
                                 "Mach-O x86_64 macOS 64 LE | Mach-O arm64 macOS 64 LE", true}),
-    [](const auto &info) {
-        std::string name = info.param.file;
+    [](const auto &test) {
+        std::string name = test.param.file;
         for (char &c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
@@ -167,7 +167,7 @@ TEST(ObjectFile, CutFilesAreProblemsNeverWrongAnswers) {
 }
 
 void putU32(std::string &bytes, std::size_t at, std::uint32_t value, bool bigEndian = false) {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         bytes[at + (bigEndian ? 3 - i : i)] = static_cast<char>(value >> (8 * i));
 }
 void putU16(std::string &bytes, std::size_t at, std::uint16_t value) {
@@ -336,13 +336,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         return machOWith("jli-universal.o", [](auto &u) {
                             std::uint32_t offset = 0;
-                            for (int i = 0; i < 4; ++i)
+                            for (std::size_t i = 0; i < 4; ++i)
                                 offset = offset << 8 | static_cast<unsigned char>(u[16 + i]);
                             putU32(u, offset, 0xcafebabe, true);
                         });
                     },
                     "is itself a universal file"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 // A trie that spells the name across two edges is read to its terminal node.
 TEST(ObjectFile, FollowsTheExportTrieAcrossEdges) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace inspect {
 
@@ -173,6 +174,11 @@ void *InspectingPlatform::openLibrary(const std::string &path) {
     const object_file::Description library = object_file::describeObjectFile(path);
     const bool opens = !library.problem && object_file::isForThisMachine(library);
     libraryLoads_.push_back({path, opens});
+    // What the loader would have said, told from the file itself.
+    if (library.problem)
+        loaderError_ = *library.problem;
+    else if (!opens)
+        loaderError_ = path + ": no slice of the file is for this machine";
     return opens ? &standInLibrary : nullptr;
 }
 
@@ -182,7 +188,17 @@ void *InspectingPlatform::findSymbol(void *library, const std::string &name) {
         found =
             object_file::exportsSymbol(libraryLoads_.back().path, name).exportedForThisMachine();
     symbolLookups_.push_back({name, found});
+    if (!found)
+        loaderError_ = "undefined symbol: " + name;
     return found ? &standInSymbol : nullptr;
+}
+
+std::optional<std::string> InspectingPlatform::loaderError() {
+    return std::exchange(loaderError_, std::nullopt);
+}
+
+bool InspectingPlatform::isSandboxed() {
+    return provider_.isSandboxed();
 }
 
 void InspectingPlatform::log(const std::string &message) {

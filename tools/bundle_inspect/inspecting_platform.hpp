@@ -92,6 +92,8 @@ class InspectingPlatform : public platform::Platform {
     // stand-in too, never to be called.
     void *openLibrary(const std::string &path) override;
     void *findSymbol(void *library, const std::string &name) override;
+    std::optional<std::string> loaderError() override;
+    bool isSandboxed() override;
 
     void log(const std::string &message) override;
     void showCriticalAlert(const std::string &message) override;
@@ -131,6 +133,7 @@ class InspectingPlatform : public platform::Platform {
     std::vector<Task> tasks_;
     std::vector<LibraryLoad> libraryLoads_;
     std::vector<SymbolLookup> symbolLookups_;
+    std::optional<std::string> loaderError_;
     std::vector<LogLine> logLines_;
     std::vector<std::string> appleScripts_;
     std::optional<std::pair<std::string, bool>> directoryChange_;

@@ -207,7 +207,12 @@ void planLeanRuntimeAndTraining(const MakeOptions &options, BundlePlan &plan, bo
         jarNames.push_back(file.name);
     }
     if (options.aot) {
-        checkRunsHere(plan.launcher, "the launcher", "--aot");
+        if (!plan.launcher.forThisMachine)
+            throw UsageError("--aot runs the launcher " + plan.launcher.source.string() +
+                             " here, and it is not a program for this machine (it is for " +
+                             plan.launcher.platforms +
+                             "): give one that runs here, or leave "
+                             "out --aot.");
         for (const std::string &argument : options.trainingArguments)
             checkPlistText("--training-argument", argument);
         plan.training =
@@ -264,7 +269,7 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     plan.linkRuntime = options.linkRuntime;
     plan.exactVersion = options.jnlp.has_value();
     checkInfoTexts(options);
-    plan.launcher = resolveLauncher(options, defaultLauncher);
+    plan.launcher = examineLauncher(resolveLauncher(options, defaultLauncher));
     plan.output = resolveOutput(options, plan.name);
     plan.replace = options.replace;
     planLeanRuntimeAndTraining(options, plan, checked.jarLauncher.has_value());

@@ -5,6 +5,7 @@
 #include "platform/value.hpp"
 #include "tools/bundle_make/aot_training.hpp"
 #include "tools/bundle_make/jlink_runtime.hpp"
+#include "tools/bundle_make/launcher_copy.hpp"
 #include "tools/bundle_make/make_options.hpp"
 #include "tools/bundle_make/runtime_placement.hpp"
 
@@ -24,7 +25,7 @@ struct BundlePlan {
     std::string name;
     std::filesystem::path output; // absolute
     bool replace = false;
-    std::filesystem::path launcher;
+    LauncherCopy launcher;
     std::vector<PlacedFile> javaFiles; // the jars and the JNLP file
     std::optional<RuntimeSource> runtime;
     bool linkRuntime = false;

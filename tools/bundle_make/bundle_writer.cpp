@@ -14,8 +14,6 @@ namespace bundle_make {
 
 namespace {
 
-constexpr fs::perms kExecutableMode = fs::perms(0755);
-
 // The Info.plist as the launcher will read it: it must come back as the same keys.
 void checkReadsBack(const std::string &xml, const platform::Dictionary &info) {
     std::optional<platform::Value> read = platform::posix::parsePropertyList(xml);
@@ -41,9 +39,9 @@ void writeBundle(const BundlePlan &plan) {
     fs::create_directories(contents / "Java");
     fs::create_directories(contents / "Resources/en.lproj");
 
-    copyFileWithMode(plan.launcher, contents / "MacOS" / plan.name, kExecutableMode);
+    placeLauncher(plan.launcher, contents / "MacOS" / plan.name);
     for (const PlacedFile &file : plan.javaFiles)
-        fs::copy_file(file.source, contents / "Java" / file.name);
+        copyFile(file.source, contents / "Java" / file.name);
     if (plan.runtime) {
         fs::create_directories(contents / "PlugIns");
         if (plan.leanRuntime) {
@@ -55,14 +53,15 @@ void writeBundle(const BundlePlan &plan) {
         }
     }
 
+    writeInfo(contents, plan.info);
     writeNewFile(contents / "Resources/en.lproj/Localizable.strings",
                  localizableStrings(plan.exactVersion));
-    platform::Dictionary info = plan.info;
+    // The training run starts the finished bundle; then the Info.plist names its cache.
     if (plan.training)
-        info = trainStagedBundle(
-            *plan.training, staging.path(), plan.name, plan.info,
-            [&contents](const platform::Dictionary &training) { writeInfo(contents, training); });
-    writeInfo(contents, info);
+        writeInfo(contents, trainStagedBundle(*plan.training, staging.path(), plan.name, plan.info,
+                                              [&contents](const platform::Dictionary &training) {
+                                                  writeInfo(contents, training);
+                                              }));
 
     staging.moveInto(plan.output, plan.replace);
 }

@@ -119,8 +119,9 @@ std::string usageText() {
                    --jar-launcher JAR | --jnlp FILE) [options]
 
 Makes NAME.app: Contents/Info.plist, Contents/Java with the jars, Contents/MacOS/NAME
-(a copy of the launcher), Contents/Resources/en.lproj/Localizable.strings with the
-failure texts, and an optional runtime in Contents/PlugIns.
+(the launcher, stripped, with the libplist it needs beside it),
+Contents/Resources/en.lproj/Localizable.strings with the failure texts, and an
+optional runtime in Contents/PlugIns.
 
   --name NAME              the application's name (CFBundleName, the executable)
   --identifier ID          reverse-DNS bundle identifier, such as org.example.viewer
@@ -144,8 +145,10 @@ failure texts, and an optional runtime in Contents/PlugIns.
   --ignore-psn             drop -psn_N_NNN program arguments (IgnorePSN)
   --output PATH            the bundle to make (default: ./NAME.app)
   --replace                replace an existing bundle at PATH once the new one is made
-  --launcher PATH          the launcher to copy (default: bundle-launcher next to
-                           bundle-make)
+  --launcher PATH          the launcher to put in the bundle (default: the one
+                           installed with bundle-make, or bundle-launcher next to it
+                           in a build folder); one for another machine, such as a
+                           universal macOS binary, is copied as it is
   --jlink                  place a lean runtime instead of the whole --runtime JDK:
                            jlink with the modules the jars need (found by the JDK's
                            jdeps) and those desktop work loads as services
