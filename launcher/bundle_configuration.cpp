@@ -20,11 +20,11 @@ void readDebugFlag(core::LaunchState &state, platform::Platform &platform) {
         // Four line breaks: the tag ends its own line and three empty lines follow. The
         // name only shows here, so a value of another kind is shown as it is rather
         // than stopping a launch that would go on without debugging.
-        core::debugLog(platform, core::kLaunchTag,
-                       "\n\n\n\nLoading Application '" +
-                           core::orNull(
-                               core::infoDescription(state.info, core::info_key::CFBundleName)) +
-                           "'");
+        core::debugLog(
+            platform, core::kLaunchTag,
+            "\n\n\n\nLoading Application '" +
+                core::orNull(core::infoDescription(state.info, core::info_key::CFBundleName)) +
+                "'");
     }
 }
 

@@ -56,9 +56,9 @@ void markForReexecution(const core::LaunchState &state, platform::Platform &plat
         libraryPathSet = libraryPathSet || name == "LD_LIBRARY_PATH";
     if (!libraryPathSet)
         return;
-    platform.leaveReexecutionNote(encodeReexecutionNote(
-        {.processId = platform.processId(), .library = *state.dylibPath,
-         .appClassPath = state.appClassPath}));
+    platform.leaveReexecutionNote(encodeReexecutionNote({.processId = platform.processId(),
+                                                         .library = *state.dylibPath,
+                                                         .appClassPath = state.appClassPath}));
 }
 
 std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &platform) {
@@ -69,8 +69,7 @@ std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &
         return std::nullopt;
     // Taken in every case, so that a note inherited from another process goes no further.
     const std::optional<std::string> text = platform.takeReexecutionNote();
-    const std::optional<ReexecutionNote> note =
-        text ? decodeReexecutionNote(*text) : std::nullopt;
+    const std::optional<ReexecutionNote> note = text ? decodeReexecutionNote(*text) : std::nullopt;
     if (!note || note->processId != platform.processId())
         return std::nullopt;
 
@@ -83,8 +82,8 @@ std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &
         throw core::LaunchError(core::kJavaLaunchError, "The Java runtime library " +
                                                             note->library +
                                                             " could not be loaded again.");
-    return callJLILaunch(entry, argc, argv, note->appClassPath ? note->appClassPath->c_str()
-                                                               : nullptr);
+    return callJLILaunch(entry, argc, argv,
+                         note->appClassPath ? note->appClassPath->c_str() : nullptr);
 }
 
 } // namespace launcher

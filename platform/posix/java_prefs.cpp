@@ -81,7 +81,8 @@ std::map<std::string, std::string> jvmSystemProperties(const std::vector<std::st
             at = found + std::string_view("$APP_ROOT").size();
         }
         const std::size_t equals = option.find('=');
-        const std::string name = option.substr(2, equals == std::string::npos ? equals : equals - 2);
+        const std::string name =
+            option.substr(2, equals == std::string::npos ? equals : equals - 2);
         if (!name.empty())
             properties[name] = equals == std::string::npos ? "" : option.substr(equals + 1);
     }

@@ -21,9 +21,9 @@ std::optional<Dictionary> PosixPlatform::userDefaultsDictionary(const std::strin
                 if (const std::string *text = (*entries)[i].asString())
                     options.push_back(*text);
     const char *home = std::getenv("HOME");
-    const auto root = javaPrefsUserRootFor(
-        jvmSystemProperties(options, bundlePath()), userDatabaseHome(),
-        home && *home ? std::optional<std::string>(home) : std::nullopt);
+    const auto root =
+        javaPrefsUserRootFor(jvmSystemProperties(options, bundlePath()), userDatabaseHome(),
+                             home && *home ? std::optional<std::string>(home) : std::nullopt);
     if (!root)
         return std::nullopt;
     return readJavaPrefsNode(*root, key, [this](const std::string &line) { log(line); });

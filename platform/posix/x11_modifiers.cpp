@@ -54,7 +54,7 @@ std::uint64_t modifierFlagsFromX11Mask(unsigned mask) {
         unsigned x11;
         std::uint64_t flag;
     } table[] = {
-        {X11LockMask, 0x10000}, {X11ShiftMask, 0x20000},  {X11ControlMask, 0x40000},
+        {X11LockMask, 0x10000}, {X11ShiftMask, 0x20000}, {X11ControlMask, 0x40000},
         {X11Mod1Mask, 0x80000}, {X11Mod4Mask, 0x100000},
     };
     std::uint64_t flags = 0;

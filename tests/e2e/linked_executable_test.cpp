@@ -23,7 +23,8 @@ struct NamedBundle : Bundle {
     // Contents/MacOS/<name> becomes a link to `launcher`, relative or absolute.
     void linkExecutableTo(const fs::path &launcher, bool relative) const {
         fs::remove(executable());
-        fs::create_symlink(relative ? launcher.lexically_relative(executable().parent_path()) : launcher,
+        fs::create_symlink(relative ? launcher.lexically_relative(executable().parent_path())
+                                    : launcher,
                            executable());
     }
 };

@@ -111,9 +111,8 @@ TEST_F(RealJvm, ALaunchFailureInsideTheJvmEndsNonZero) {
         Bundle bundle;
         bundle.installJdkRuntime("jdk");
         bundle.installJavaFixture();
-        bundle.writeInfoPlist(plist({{"JVMRuntime", "jdk"},
-                                     {"JVMMainClassName", c.mainClass},
-                                     {"JVMOptions", c.options}}));
+        bundle.writeInfoPlist(plist(
+            {{"JVMRuntime", "jdk"}, {"JVMMainClassName", c.mainClass}, {"JVMOptions", c.options}}));
         RunResult result = bundle.run({});
         EXPECT_NE(result.exitStatus, 0) << result.describe();
         EXPECT_TRUE(parseJavaReport(result.standardOutput).arguments.empty());
@@ -163,8 +162,7 @@ TEST_F(RealJvm, ARexecutionByLibjliHandsTheVectorOnOnceAndLeavesNoMark) {
         });
         ASSERT_EQ(result.exitStatus, 0) << result.describe();
         JavaReport report = parseJavaReport(result.standardOutput);
-        EXPECT_THAT(report.arguments,
-                    ElementsAre("--bundle-argument", "program argument", "Grüße"))
+        EXPECT_THAT(report.arguments, ElementsAre("--bundle-argument", "program argument", "Grüße"))
             << result.describe();
         EXPECT_EQ(report.environment["LD_LIBRARY_PATH"] != libraryPath, c.reexecuted)
             << "libjli rewrites LD_LIBRARY_PATH when it executes the launcher again";

@@ -26,8 +26,9 @@ std::string replaceAppRoot(std::string text, const std::string &bundle) {
 // Real JVM runs; in a sanitizer build the leak check cannot run beside the JVM.
 RunOptions withoutLeakCheck(RunOptions options) {
     const char *asan = std::getenv("ASAN_OPTIONS");
-    options.environment.emplace_back(
-        "ASAN_OPTIONS", std::string(asan && *asan ? asan + std::string(":") : "") + "detect_leaks=0");
+    options.environment.emplace_back("ASAN_OPTIONS",
+                                     std::string(asan && *asan ? asan + std::string(":") : "") +
+                                         "detect_leaks=0");
     return options;
 }
 
@@ -83,8 +84,9 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
         std::vector<std::string> writer = {java};
         for (const auto &option : c.options)
             writer.push_back(replaceAppRoot(option, bundle.str()));
-        writer.insert(writer.end(), {"-cp", *BuildPaths::javaClasses(), "StorePreferences",
-                                     "/org/example/viewer/JVMOptions", "heap", "-Dheap.store=user"});
+        writer.insert(writer.end(),
+                      {"-cp", *BuildPaths::javaClasses(), "StorePreferences",
+                       "/org/example/viewer/JVMOptions", "heap", "-Dheap.store=user"});
 
         RunOptions launch = {.environment = {{"LAUNCH_REPORT_PROPERTIES", "heap.store"}}};
         if (c.ownDatabaseHome) {
@@ -100,10 +102,17 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
             std::string writerWords;
             for (const auto &word : writer)
                 writerWords += " '" + word + "'";
-            launch.wrapper = {"unshare", "-m", "--propagation", "private", "sh", "-c",
+            launch.wrapper = {"unshare",
+                              "-m",
+                              "--propagation",
+                              "private",
+                              "sh",
+                              "-c",
                               "mount --bind \"$1\" \"$2\" && shift 2 &&" + writerWords +
                                   " >/dev/null 2>&1 && exec \"$@\"",
-                              "sh", ownHome.string(), databaseHome};
+                              "sh",
+                              ownHome.string(),
+                              databaseHome};
         } else {
             RunResult stored = runProgram(writer, {{"HOME", bundle.home().string()}}, directory);
             ASSERT_EQ(stored.exitStatus, 0) << stored.describe();

@@ -6,6 +6,7 @@
 #include "platform/path_text.hpp"
 #include "platform/restrict_false_positive.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
+#include "tools/bundle_make/cache_inputs.hpp"
 
 #include <exception>
 
@@ -32,6 +33,8 @@ class Checker {
             attempt([this] { checkUserDefaults(); });
         }
         checkFailureTexts();
+        for (std::string &problem : bundle_make::changedCacheInputs(bundle()))
+            add(std::move(problem));
         return problems_;
     }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/value.hpp"
+#include "tools/bundle_make/aot_training.hpp"
+#include "tools/bundle_make/jlink_runtime.hpp"
 #include "tools/bundle_make/launcher_copy.hpp"
 #include "tools/bundle_make/make_options.hpp"
 #include "tools/bundle_make/runtime_placement.hpp"
@@ -29,6 +31,8 @@ struct BundlePlan {
     bool linkRuntime = false;
     bool exactVersion = false; // a JNLP application needs exactly its Java version
     platform::Dictionary info;
+    std::optional<LeanRuntimePlan> leanRuntime; // jlink makes the runtime placed
+    std::optional<TrainingPlan> training;       // a start-up cache is made
 };
 
 // Throws UsageError with the first thing wrong with the input.

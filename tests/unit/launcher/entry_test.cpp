@@ -219,8 +219,8 @@ TEST_F(Entry, AReexecutionOfTheSameProcessHandsItsVectorOnUnchanged) {
 }
 
 TEST_F(Entry, AMarkLeftByAnotherProcessIsIgnored) {
-    for (std::string note : {launcher::encodeReexecutionNote({1, library, std::nullopt}),
-                             std::string("not a note")}) {
+    for (std::string note :
+         {launcher::encodeReexecutionNote({1, library, std::nullopt}), std::string("not a note")}) {
         fake.reexecutionNote = note;
         calls.clear();
         char command[] = "App", a[] = "arg";

@@ -399,9 +399,13 @@ TEST(JavaPrefsUserRoot, FollowsTheJvmsPropertiesThenTheUserDatabaseThenHome) {
         {{}, "relative", "also-relative", std::nullopt},
         {{}, std::nullopt, std::nullopt, std::nullopt},
         {{{"user.home", "/u"}}, "/home/ann", std::nullopt, "/u/.java/.userPrefs"},
-        {{{"user.home", "/u"}, {"java.util.prefs.userRoot", "store"}}, std::nullopt, std::nullopt,
+        {{{"user.home", "/u"}, {"java.util.prefs.userRoot", "store"}},
+         std::nullopt,
+         std::nullopt,
          "store/.java/.userPrefs"},
-        {{{"java.util.prefs.systemRoot", "/s"}}, "/home/ann", std::nullopt,
+        {{{"java.util.prefs.systemRoot", "/s"}},
+         "/home/ann",
+         std::nullopt,
          "/home/ann/.java/.userPrefs"},
     };
     for (const auto &c : cases)
@@ -410,13 +414,14 @@ TEST(JavaPrefsUserRoot, FollowsTheJvmsPropertiesThenTheUserDatabaseThenHome) {
 }
 
 TEST(JvmSystemProperties, AreTheLastSettingOfEachDashDOption) {
-    EXPECT_EQ(jvmSystemProperties({"-Xmx1g", "-Da=1", "-Db", "-Da=$APP_ROOT/x=$APP_ROOT", "-D",
-                                   "-D=v", "-Dc==", "-da=no", "-Djava.util.prefs.userRoot=$APP_ROOTS"},
-                                  "/B.app"),
-              (std::map<std::string, std::string>{{"a", "/B.app/x=/B.app"},
-                                                  {"b", ""},
-                                                  {"c", "="},
-                                                  {"java.util.prefs.userRoot", "/B.appS"}}));
+    EXPECT_EQ(
+        jvmSystemProperties({"-Xmx1g", "-Da=1", "-Db", "-Da=$APP_ROOT/x=$APP_ROOT", "-D", "-D=v",
+                             "-Dc==", "-da=no", "-Djava.util.prefs.userRoot=$APP_ROOTS"},
+                            "/B.app"),
+        (std::map<std::string, std::string>{{"a", "/B.app/x=/B.app"},
+                                            {"b", ""},
+                                            {"c", "="},
+                                            {"java.util.prefs.userRoot", "/B.appS"}}));
 }
 
 } // namespace
