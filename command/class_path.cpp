@@ -6,6 +6,7 @@
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
 #include "platform/path_text.hpp"
+#include "platform/restrict_false_positive.hpp"
 
 namespace command {
 
@@ -36,9 +37,13 @@ void appendScannedClassPath(core::LaunchState &state, platform::Platform &platfo
     // Listing order, unsorted; the suffix test is case-sensitive and the kind of the
     // entry is not looked at, so a folder named x.jar counts as well.
     for (const auto &name : *names)
-        if (name.ends_with(".jar"))
+        if (name.ends_with(".jar")) {
+            // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+            BL_RESTRICT_FALSE_POSITIVE_BEGIN
             appendToClassPath(state,
                               ":" + platform::appendPathComponent(state.javaDirectory, name));
+            BL_RESTRICT_FALSE_POSITIVE_END
+        }
 }
 
 } // namespace
@@ -67,8 +72,11 @@ void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
         form = "class path from JVMJARLauncher";
         // The leading ":" leaves the first element empty, as launchers of this kind
         // always have.
+        // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+        BL_RESTRICT_FALSE_POSITIVE_BEGIN
         appendToClassPath(
             state, ":" + platform::appendPathComponent(state.javaDirectory, *state.jarLauncher));
+        BL_RESTRICT_FALSE_POSITIVE_END
     } else if (auto entries = core::infoTextList(state.info, core::info_key::JVMClassPath)) {
         form = "class path from JVMClassPath";
         appendExplicitClassPath(state, *entries);

@@ -5,6 +5,7 @@
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
+#include "platform/restrict_false_positive.hpp"
 
 #include <map>
 
@@ -16,7 +17,10 @@ namespace {
 // under "/<identifier with dots as slashes>/", in the dictionary "JVMOptions/" -- the
 // shape java.util.prefs gives the node /<identifier path>/JVMOptions.
 std::string overridesKey(const std::string &bundleIdentifier) {
+    // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+    BL_RESTRICT_FALSE_POSITIVE_BEGIN
     return "/" + core::replaceAll(bundleIdentifier, ".", "/") + "/";
+    BL_RESTRICT_FALSE_POSITIVE_END
 }
 
 // Lays the user's overrides over the bundle's default options: an existing key takes

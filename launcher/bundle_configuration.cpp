@@ -5,6 +5,7 @@
 #include "core/info_values.hpp"
 #include "core/text.hpp"
 #include "launcher/entry.hpp"
+#include "platform/restrict_false_positive.hpp"
 
 namespace launcher {
 
@@ -45,7 +46,10 @@ void changeWorkingDirectory(core::LaunchState &state, platform::Platform &platfo
 std::string shellQuote(const std::string &text) {
     // Inside single quotes /bin/sh interprets nothing; a single quote itself is
     // closed, escaped and reopened.
+    // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+    BL_RESTRICT_FALSE_POSITIVE_BEGIN
     return "'" + core::replaceAll(text, "'", "'\\''") + "'";
+    BL_RESTRICT_FALSE_POSITIVE_END
 }
 
 std::string appleScriptStringLiteral(const std::string &text) {

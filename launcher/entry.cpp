@@ -42,8 +42,8 @@ int runMain(int argc, char **argv, platform::Platform &platform) {
         status = 1;
     } catch (...) {
         // Something that is no exception of ours (a library's own type, say): still the
-        // alert and status 1, never std::terminate.
-        platform.showCriticalAlert(kUnexpectedFailure);
+        // alert, on the main thread as above, and status 1, never std::terminate.
+        platform.runOnMainThread([&] { platform.showCriticalAlert(kUnexpectedFailure); });
         status = 1;
     }
     return status;

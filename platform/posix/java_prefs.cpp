@@ -3,6 +3,7 @@
 #include "platform/posix/prefs_xml.hpp"
 #include "platform/posix/unicode.hpp"
 #include "platform/posix/whole_file.hpp"
+#include "platform/restrict_false_positive.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -161,7 +162,10 @@ std::optional<std::string> javaPrefsFolderName(std::string_view nodeName) {
         bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
         bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
     }
+    // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+    BL_RESTRICT_FALSE_POSITIVE_BEGIN
     return "_" + altBase64Encode(bytes);
+    BL_RESTRICT_FALSE_POSITIVE_END
 }
 
 std::optional<std::string> javaPrefsNodeName(std::string_view folderName) {

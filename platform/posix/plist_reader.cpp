@@ -196,7 +196,7 @@ class BinaryListCheck {
         return units;
     }
 
-    // A key's text for naming its place; "?" when it is not one.
+    // A key's text for naming its place; "?" when it is no text, or none fit to show.
     std::string keyText(std::uint64_t object) {
         if (object >= objectCount_)
             return "?";
@@ -207,8 +207,10 @@ class BinaryListCheck {
         auto count = countAt(offset);
         if (!count)
             return "?";
-        if (kind == 0x50 && count->first <= tableOffset_ - count->second)
-            return std::string(bytes_.substr(count->second, count->first));
+        if (kind == 0x50 && count->first <= tableOffset_ - count->second) {
+            std::string text(bytes_.substr(count->second, count->first));
+            return isValidUtf8(text) ? text : "?";
+        }
         if (kind == 0x60 && count->first <= (tableOffset_ - count->second) / 2)
             return utf16ToUtf8(unitsAt(count->second, count->first)).value_or("?");
         return "?";

@@ -520,7 +520,7 @@ std::vector<Case> cases() {
                      "/../home/.java/.userPrefs/org/example/viewer/JVMOptions/prefs.xml: ";
                  std::size_t lines = 0;
                  for (const auto &message : result.messages())
-                     lines += message.starts_with(prefix) ? 1 : 0;
+                     lines += message.starts_with(prefix) ? 1u : 0u;
                  EXPECT_EQ(lines, 1u) << result.describe();
                  EXPECT_EQ(tail(result, 2).front(), "-Xmx256m") << "the bundle's own default";
              }},

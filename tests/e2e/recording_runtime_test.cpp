@@ -118,7 +118,8 @@ TEST(RecordingRuntime, TheCommandLineReachesJLILaunchExactly) {
         "$JVM_RUNTIME",
     };
     expectedTail.insert(expectedTail.end(), programArguments.begin(), programArguments.end());
-    EXPECT_THAT(std::vector<std::string>(argv.begin() + 3 + contextCount, argv.end()),
+    EXPECT_THAT(std::vector<std::string>(
+                    argv.begin() + 3 + static_cast<std::ptrdiff_t>(contextCount), argv.end()),
                 ElementsAreArray(expectedTail));
 
     // "$APP_ROOT" is expanded in the environment, exactly.

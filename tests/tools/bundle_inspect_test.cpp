@@ -196,10 +196,11 @@ TEST_F(BundleInspect, RunsNothingOfTheBundle) {
     std::vector<std::string> checked;
     for (const Json &path : report["runtime"]["checkedPaths"].array())
         checked.push_back(path["path"].text() + ": " + path["kind"].text());
-    const std::string home = fixture.path().string() + "/Contents/PlugIns/ctor/Contents/Home";
-    EXPECT_THAT(checked, ElementsAre(home + "/jre/lib/jli/libjli.dylib: missing",
-                                     home + "/jre/lib/jli/libjli.so: missing",
-                                     home + "/lib/jli/libjli.dylib: file"));
+    const std::string runtimeHome =
+        fixture.path().string() + "/Contents/PlugIns/ctor/Contents/Home";
+    EXPECT_THAT(checked, ElementsAre(runtimeHome + "/jre/lib/jli/libjli.dylib: missing",
+                                     runtimeHome + "/jre/lib/jli/libjli.so: missing",
+                                     runtimeHome + "/lib/jli/libjli.dylib: file"));
 
     ToolRun launched = run({fixture.executable()}, env);
     EXPECT_EQ(launched.exitStatus, 0) << launched.describe();

@@ -1,5 +1,6 @@
 // bundle-make run for real: the bundles it makes are started by the launcher, on the
 // machine's JDK and on the recording libjli; every refusal leaves nothing behind.
+#include "build_kind.hpp"
 #include "json_reader.hpp"
 #include "platform/posix/plist_reader.hpp"
 #include "platform/posix/strings_file.hpp"
@@ -238,7 +239,7 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
 
     const fs::path executable = bundle / "Contents/MacOS/Viewer";
     EXPECT_EQ(fs::status(executable).permissions() & fs::perms::all, fs::perms(0755));
-    EXPECT_EQ(readFile(executable), readFile(BuildPaths::launcher()));
+    EXPECT_LT(fs::file_size(executable), fs::file_size(BuildPaths::launcher())) << "stripped";
     EXPECT_EQ(sortedNames(bundle / "Contents/Java"), (std::vector<std::string>{"a.jar", "b.jar"}));
 
     // The failure texts, read as the launcher reads them.
@@ -490,6 +491,8 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
         {"an option the Info.plist cannot hold", add({"--option", "-Dx=\x01"}),
          "control character"},
         {"an unknown option", add({"--main", "X"}), "Unknown option --main"},
+        {"a missing launcher", add({"--launcher", (root / "input/none").string()}), "is not there"},
+        {"a launcher that is no executable", add({"--launcher", jar}), "cannot be put in a bundle"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> command = makeCommand(root / "App.app");
@@ -500,6 +503,72 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
         EXPECT_THAT(refused.standardError, HasSubstr(c.message)) << c.what;
         EXPECT_EQ(sortedNames(root), before) << c.what;
         EXPECT_EQ(sortedNames(root / "with:colon"), std::vector<std::string>{}) << c.what;
+    }
+}
+
+// The launcher for this machine goes in stripped, with libplist beside it; one for
+// another machine (macOS, another architecture) is copied byte for byte, alone.
+TEST_F(BundleMake, StripsALauncherForThisMachineAndCopiesAnyOtherAsItIs) {
+    const fs::path objectFiles = BL_TOOLS_OBJECT_FILES;
+    struct Case {
+        const char *what;
+        std::optional<fs::path> launcher; // absent: the build's own
+        Environment environment;
+        bool copiedAsItIs;
+        bool withLibplist;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"the build's launcher", std::nullopt, {}, false, true, ""},
+        {"a universal macOS binary",
+         objectFiles / "jli-universal.o",
+         {},
+         true,
+         false,
+         "Its launcher is for macOS (x86_64, arm64) and was copied as it is."},
+        {"a Mach-O file",
+         objectFiles / "libjli-x86_64.dylib",
+         {},
+         true,
+         false,
+         "Its launcher is for macOS (x86_64)"},
+        {"an ELF file of another architecture",
+         objectFiles / "libjli-aarch64.so",
+         {},
+         true,
+         false,
+         "Its launcher is for Linux (aarch64)"},
+        {"the build's launcher without strip",
+         std::nullopt,
+         {{"PATH", "/nonexistent"}},
+         true,
+         true,
+         "strip (binutils) is not installed"},
+    };
+    for (const Case &c : cases) {
+        const fs::path bundle = root / "App.app";
+        fs::remove_all(bundle);
+        std::vector<std::string> command = makeCommand(bundle);
+        if (c.launcher)
+            command.insert(command.end(), {"--launcher", c.launcher->string()});
+        ToolRun made = run(command, c.environment);
+        ASSERT_EQ(made.exitStatus, 0) << c.what << "\n" << made.describe();
+        EXPECT_THAT(made.standardOutput + made.standardError, HasSubstr(c.message)) << c.what;
+
+        const fs::path source = c.launcher.value_or(BuildPaths::launcher());
+        const std::string copied = readFile(bundle / "Contents/MacOS/App");
+        EXPECT_EQ(copied == readFile(source), c.copiedAsItIs) << c.what;
+        if (!c.copiedAsItIs) {
+            EXPECT_LT(copied.size(), readFile(source).size()) << c.what << ": stripped";
+            if (!kSanitizedBuild) {
+                EXPECT_LT(copied.size(), 1u << 20) << c.what << ": under 1 MB";
+            }
+        }
+        EXPECT_EQ(fs::exists(bundle / "Contents/MacOS/libplist-2.0.so.3"), c.withLibplist)
+            << c.what;
+        EXPECT_EQ(fs::status(bundle / "Contents/MacOS/App").permissions() & fs::perms::all,
+                  fs::perms(0755))
+            << c.what;
     }
 }
 
@@ -544,7 +613,13 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
         return run(argv);
     };
     const std::size_t page = 4096;
-    const std::size_t launcherPages = (fs::file_size(BuildPaths::launcher()) + page - 1) / page;
+    // What Contents/MacOS takes on a disk (the stripped launcher and what goes beside
+    // it), measured on a bundle made where there is room.
+    const fs::path measured = temp.path() / "Measured.app";
+    ASSERT_EQ(run(makeCommand(measured)).exitStatus, 0);
+    std::size_t launcherPages = 0;
+    for (const auto &entry : fs::directory_iterator(measured / "Contents/MacOS"))
+        launcherPages += (fs::file_size(entry.path()) + page - 1) / page;
     const struct {
         const char *what;
         std::size_t pages; // the disk's size
@@ -566,7 +641,7 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
             GTEST_SKIP() << "a tmpfs cannot be mounted here: " << result.standardError;
         EXPECT_EQ(result.exitStatus, 1) << result.describe();
         EXPECT_THAT(result.standardError, HasSubstr("No space left on device"));
-        EXPECT_THAT(result.standardError, HasSubstr(std::string(c.file) + "]"));
+        EXPECT_THAT(result.standardError, HasSubstr(c.file));
         EXPECT_THAT(result.standardOutput, HasSubstr("left: []")) << result.describe();
     }
 }

@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Mach-O x86_64 macOS 64 LE | Mach-O arm64 macOS 64 LE", true},
                     FixtureCase{"jli-universal64.o", true,
                                 "Mach-O x86_64 macOS 64 LE | Mach-O arm64 macOS 64 LE", true}),
-    [](const auto &info) {
-        std::string name = info.param.file;
+    [](const auto &test) {
+        std::string name = test.param.file;
         for (char &c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
@@ -167,7 +167,7 @@ TEST(ObjectFile, CutFilesAreProblemsNeverWrongAnswers) {
 }
 
 void putU32(std::string &bytes, std::size_t at, std::uint32_t value, bool bigEndian = false) {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         bytes[at + (bigEndian ? 3 - i : i)] = static_cast<char>(value >> (8 * i));
 }
 void putU16(std::string &bytes, std::size_t at, std::uint16_t value) {
@@ -188,6 +188,16 @@ std::size_t dynamicSymbolsHeader(const std::string &elf) {
         if (elf[table + i * 64 + 4] == 11)
             return table + i * 64;
     ADD_FAILURE() << "no dynamic symbol table";
+    return 0;
+}
+
+// The program header of the x86_64 ELF fixture's dynamic segment.
+std::size_t dynamicSegmentHeader(const std::string &elf) {
+    const std::uint64_t table = getU64(elf, 32);
+    for (std::size_t i = 0; i < static_cast<unsigned char>(elf[56]); ++i)
+        if (elf[table + i * 56] == 2)
+            return table + i * 56;
+    ADD_FAILURE() << "no dynamic segment";
     return 0;
 }
 
@@ -257,9 +267,33 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ElfTinySectionHeaderSize",
                     [] { return elfWith([](auto &e) { putU16(e, 58, 1); }); },
                     "section header size 1"},
-        HostileCase{"ElfNoSectionHeaders",
-                    [] { return elfWith([](auto &e) { putU32(e, 40, 0); }); },
-                    "no section headers"},
+        HostileCase{"ElfNeitherSectionsNorDynamicSegment",
+                    [] {
+                        return elfWith([](auto &e) {
+                            putU32(e, 40, 0);
+                            e[dynamicSegmentHeader(e)] = 1; // loadable, not dynamic
+                        });
+                    },
+                    nullptr},
+        HostileCase{"ElfDynamicSegmentPastTheEnd",
+                    [] {
+                        return elfWith([](auto &e) {
+                            putU32(e, 40, 0);
+                            putU32(e, dynamicSegmentHeader(e) + 8, 0x7ffffff0);
+                        });
+                    },
+                    "too short for the ELF dynamic section"},
+        HostileCase{"ElfDynamicSymbolsOutsideTheLoadedParts",
+                    [] {
+                        return elfWith([](auto &e) {
+                            putU32(e, 40, 0);
+                            const std::size_t dynamic = getU64(e, dynamicSegmentHeader(e) + 8);
+                            for (std::size_t at = dynamic; getU64(e, at) != 0; at += 16)
+                                if (getU64(e, at) == 6) // the symbols' address
+                                    putU32(e, at + 8, 0x7ffffff0);
+                        });
+                    },
+                    "lie in no loaded part"},
         HostileCase{"ElfSymbolsPastTheEnd",
                     [] {
                         return elfWith(
@@ -274,9 +308,6 @@ INSTANTIATE_TEST_SUITE_P(
             "ElfZeroSymbolSize",
             [] { return elfWith([](auto &e) { putU32(e, dynamicSymbolsHeader(e) + 56, 0); }); },
             "dynamic symbol size 0"},
-        HostileCase{"ElfNoDynamicSymbols",
-                    [] { return elfWith([](auto &e) { e[dynamicSymbolsHeader(e) + 4] = 1; }); },
-                    nullptr},
         HostileCase{"MachOZeroSizedLoadCommand",
                     [] { return machOWith("jli-i386.o", [](auto &m) { putU32(m, 28 + 4, 0); }); },
                     "a size of 0"},
@@ -336,13 +367,35 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         return machOWith("jli-universal.o", [](auto &u) {
                             std::uint32_t offset = 0;
-                            for (int i = 0; i < 4; ++i)
+                            for (std::size_t i = 0; i < 4; ++i)
                                 offset = offset << 8 | static_cast<unsigned char>(u[16 + i]);
                             putU32(u, offset, 0xcafebabe, true);
                         });
                     },
                     "is itself a universal file"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
+
+// A file stripped of its section headers still has the dynamic segment the loader
+// reads, with a GNU or a System V hash table giving the number of symbols.
+TEST(ObjectFile, FindsDynamicSymbolsWithoutSectionHeaders) {
+    for (const char *file : {"libjli-x86_64.so", "libjli-aarch64.so", "libjli-i386.so",
+                             "libjli-ppc.so", "libjli-ppc64.so", "libother-x86_64.so"}) {
+        std::string elf = fixture(file);
+        const bool is64Bit = elf[4] == 2;
+        // e_shoff and e_shnum to 0, at their places for the file's class.
+        const std::size_t offsetAt = is64Bit ? 40 : 32, countAt = is64Bit ? 60 : 48;
+        std::fill_n(elf.begin() + static_cast<long>(offsetAt), is64Bit ? 8 : 4, '\0');
+        std::fill_n(elf.begin() + static_cast<long>(countAt), 2, '\0');
+        for (const char *name : {"JLI_Launch", "other", "hidden"}) {
+            const object_file::SymbolSearch stripped = object_file::exportsSymbolInData(elf, name);
+            EXPECT_EQ(stripped.problem, std::nullopt) << file << " " << name;
+            EXPECT_EQ(
+                stripped.exportedByEvery(),
+                object_file::exportsSymbol((kFixtures / file).string(), name).exportedByEvery())
+                << file << " " << name;
+        }
+    }
+}
 
 // A trie that spells the name across two edges is read to its terminal node.
 TEST(ObjectFile, FollowsTheExportTrieAcrossEdges) {

@@ -4,7 +4,9 @@
 #include "core/info_values.hpp"
 #include "core/text.hpp"
 #include "platform/path_text.hpp"
+#include "platform/restrict_false_positive.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
+#include "tools/bundle_make/cache_inputs.hpp"
 
 #include <exception>
 
@@ -31,6 +33,8 @@ class Checker {
             attempt([this] { checkUserDefaults(); });
         }
         checkFailureTexts();
+        for (std::string &problem : bundle_make::changedCacheInputs(bundle()))
+            add(std::move(problem));
         return problems_;
     }
 
@@ -186,7 +190,10 @@ class Checker {
                 "JVMDefaultOptions are not read.");
             return;
         }
+        // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+        BL_RESTRICT_FALSE_POSITIVE_BEGIN
         const std::string outer = "/" + core::replaceAll(*identifier, ".", "/") + "/";
+        BL_RESTRICT_FALSE_POSITIVE_END
         std::optional<platform::Dictionary> stored = provider_.userDefaultsDictionary(outer);
         const platform::Value *inner = stored ? stored->find("JVMOptions/") : nullptr;
         if (inner && !inner->asDictionary()) {

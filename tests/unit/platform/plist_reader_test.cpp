@@ -52,7 +52,7 @@ std::string binaryList(const std::vector<std::string> &objects) {
     std::string trailer(32, '\0');
     trailer[6] = 4; // offset size
     trailer[7] = 2; // reference size
-    for (int index = 0; index < 8; ++index) {
+    for (std::size_t index = 0; index < 8; ++index) {
         trailer[8 + index] = static_cast<char>((objects.size() >> (56 - 8 * index)) & 0xFF);
         trailer[24 + index] = static_cast<char>((table >> (56 - 8 * index)) & 0xFF);
     }
@@ -254,7 +254,7 @@ TEST(PropertyListReader, TextsLibplistWouldAlterAreRefusedNamingTheirPlace) {
          binaryEntry(u"JVMMainClassName", std::u16string(1, char16_t(0xDC00)) + u"x"),
          "the value at JVMMainClassName " + lone},
         {"a high surrogate at the end",
-         binaryEntry(u"JVMMainClassName", u"x" + std::u16string(1, char16_t(0xDBFF))),
+         binaryEntry(u"JVMMainClassName", std::u16string(u"x") + char16_t(0xDBFF)),
          "the value at JVMMainClassName " + lone},
         {"a surrogate pair reversed",
          binaryEntry(u"JVMMainClassName", std::u16string{char16_t(0xDC00), char16_t(0xD800)}),
