@@ -1,5 +1,7 @@
 #include "tools/bundle_make/cache_inputs.hpp"
 
+#include "tools/bundle_make/file_tree.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -63,12 +65,8 @@ void writeCacheInputs(const fs::path &bundle, const fs::path &cache) {
         const Fingerprint print = fingerprintOf(bundle / input);
         text << print.hash << ' ' << print.size << ' ' << input << '\n';
     }
-    std::ofstream out(cache.string() + ".inputs", std::ios::binary | std::ios::trunc);
-    out << text.str();
-    if (!out.flush())
-        throw fs::filesystem_error("cannot write the list of the cache's inputs",
-                                   fs::path(cache.string() + ".inputs"),
-                                   std::make_error_code(std::errc::io_error));
+    // A new file of the bundle being made; a full disk is reported as the system says.
+    writeNewFile(cache.string() + ".inputs", text.str());
 }
 
 std::vector<std::string> changedCacheInputs(const fs::path &bundle) {
