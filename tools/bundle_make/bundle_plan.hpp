@@ -18,6 +18,12 @@ struct PlacedFile {
     std::string name; // its name in Contents/Java
 };
 
+// A file or folder copied to Contents/Resources/<name>.
+struct PlacedResource {
+    std::filesystem::path source;
+    std::string name;
+};
+
 struct BundlePlan {
     std::string name;
     std::filesystem::path output; // absolute
@@ -28,6 +34,7 @@ struct BundlePlan {
     bool linkRuntime = false;
     bool exactVersion = false; // a JNLP application needs exactly its Java version
     platform::Dictionary info;
+    std::vector<PlacedResource> resources; // the icon among them
 };
 
 // Throws UsageError with the first thing wrong with the input.

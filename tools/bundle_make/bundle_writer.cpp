@@ -41,6 +41,14 @@ void writeBundle(const BundlePlan &plan) {
         placeRuntime(*plan.runtime, contents / "PlugIns", plan.linkRuntime);
     }
 
+    for (const PlacedResource &resource : plan.resources) {
+        const fs::path placed = contents / "Resources" / resource.name;
+        if (fs::is_directory(resource.source))
+            copyTree(resource.source, placed);
+        else
+            fs::copy_file(resource.source, placed);
+    }
+
     const std::string xml =
         platform::posix::writePropertyList(plan.info, platform::posix::PlistFormat::Xml);
     checkReadsBack(xml, plan.info);
