@@ -660,7 +660,7 @@ TEST_F(BundleMake, RefusesAJarItCannotRead) {
     fs::permissions(root / "jars/secret.jar", fs::perms::none);
     for (const fs::path &given : {root / "jars", root / "jars/secret.jar"}) {
         std::vector<std::string> command = asUser;
-        for (std::string arg : makeCommand(root / "App.app"))
+        for (const std::string &arg : makeCommand(root / "App.app"))
             command.push_back(arg == jar ? given.string() : arg);
         ToolRun refused = run(command);
         EXPECT_EQ(refused.exitStatus, 2) << refused.describe();

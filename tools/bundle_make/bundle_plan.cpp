@@ -312,7 +312,7 @@ void placeResources(const MakeOptions &options, CheckedInputs &checked) {
     // Written by bundle-make itself.
     std::set<std::string> names = {"en.lproj"};
     auto place = [&](const std::string &option, const std::string &given) {
-        const std::string name = givenName(given);
+        std::string name = givenName(given);
         if (name.empty() || name == "." || name == "..")
             throw UsageError(option + " " + given + " has no name to place it under.");
         checkPlacedName("The name of " + option + " " + given, name);

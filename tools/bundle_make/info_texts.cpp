@@ -91,7 +91,7 @@ void checkExtraInfoTexts(const std::vector<std::pair<std::string, std::string>> 
 }
 
 void addExtraInfoTexts(platform::Dictionary &info,
-                  const std::vector<std::pair<std::string, std::string>> &texts) {
+                       const std::vector<std::pair<std::string, std::string>> &texts) {
     for (const auto &[key, value] : texts)
         info.set(key, value);
 }

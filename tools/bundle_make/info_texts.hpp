@@ -17,6 +17,6 @@ void checkExtraInfoTexts(const std::vector<std::pair<std::string, std::string>> 
 
 // Adds the keys to `info`.
 void addExtraInfoTexts(platform::Dictionary &info,
-                  const std::vector<std::pair<std::string, std::string>> &texts);
+                       const std::vector<std::pair<std::string, std::string>> &texts);
 
 } // namespace bundle_make

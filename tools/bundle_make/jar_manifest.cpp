@@ -78,7 +78,8 @@ Directory findDirectory(ZipFile &zip) {
         if (little(tail, at, 4) != kEndOfDirectory)
             continue;
         Directory directory{little(tail, at + 16, 4), little(tail, at + 12, 4)};
-        if (directory.offset == 0xFFFFFFFF && at >= 20 && little(tail, at - 20, 4) == kZip64Locator) {
+        if (directory.offset == 0xFFFFFFFF && at >= 20 &&
+            little(tail, at - 20, 4) == kZip64Locator) {
             const std::string end = zip.read(little(tail, at - 20 + 8, 8), 56);
             if (little(end, 0, 4) != kZip64EndOfDirectory)
                 zip.fail("is not a zip file (its zip64 end record is missing)");
@@ -241,8 +242,9 @@ bool isAbsoluteClassPathEntry(const std::string &entry) {
     const std::size_t colon = entry.find(':');
     if (colon == std::string::npos || colon == 0)
         return false;
-    return std::all_of(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(colon),
-                       [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+    return std::all_of(
+        entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(colon),
+        [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 } // namespace bundle_make
