@@ -391,7 +391,8 @@ TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
     // escaped space) names the other jars, one of them only through another jar.
     writeJar(root / "chain/launcher.jar",
              "Manifest-Version: 1.0\r\nClass-Path: app.jar one%20tw\r\n "
-             "o.jar next.jar\r\n\r\n");
+             "o.jar next.jar\r\n\r\n",
+             /*deflated=*/true);
     writeJar(root / "chain/one two.jar", "Manifest-Version: 1.0\n");
     writeJar(root / "chain/next.jar", "Manifest-Version: 1.0\nClass-Path: ./third.jar\n");
     writeJar(root / "chain/third.jar", "Manifest-Version: 1.0\n");
@@ -640,6 +641,21 @@ TEST_F(BundleMake, WritesWhatAMacApplicationShowsOfItselfAndItsResources) {
                                         "en.lproj/Localizable.strings", "startup.txt"}));
     EXPECT_EQ(readFile(resources / "App.icns"), readFile(root / "input/App.icns"));
     EXPECT_EQ(readFile(resources / "app/doc/index.html"), "<html/>");
+}
+
+TEST_F(BundleMake, ACopyThatWouldNeverEndFailsAndLeavesNothingBehind) {
+    // The runtime links out to a folder whose own link leads back over the runtime.
+    temp.write("runtimes/looping/lib/libjli.so", "a library");
+    fs::create_directories(root / "runtimes/shared");
+    fs::create_symlink("../shared", root / "runtimes/looping/docs");
+    fs::create_symlink("..", root / "runtimes/shared/all");
+    std::vector<std::string> command = makeCommand(root / "App.app");
+    command.insert(command.end(), {"--runtime", (root / "runtimes/looping").string()});
+    const std::vector<std::string> before = treeListing(root);
+    ToolRun failed = run(command);
+    EXPECT_EQ(failed.exitStatus, 1) << failed.describe();
+    EXPECT_THAT(failed.standardError, HasSubstr("leads into a folder it lies in"));
+    EXPECT_EQ(treeListing(root), before);
 }
 
 TEST_F(BundleMake, RefusesAJarItCannotRead) {

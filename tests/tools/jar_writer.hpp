@@ -1,4 +1,5 @@
-// Small jars for the tests: a zip file with a stored META-INF/MANIFEST.MF.
+// Small jars for the tests: a zip file holding only META-INF/MANIFEST.MF, stored or
+// deflated as the jar tool does.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 namespace tools_test {
 
 // Writes a jar whose manifest is `manifest`, given as the file's exact bytes.
-void writeJar(const std::filesystem::path &path, const std::string &manifest);
+void writeJar(const std::filesystem::path &path, const std::string &manifest,
+              bool deflated = false);
 
 } // namespace tools_test
