@@ -426,8 +426,9 @@ platform::Array textList(const std::vector<std::string> &texts) {
     return platform::Array(texts.begin(), texts.end());
 }
 
-// The jars in the order they were given, a folder's by name: the launcher's own scan
-// of Contents/Java would give the same order, but the list says it in the bundle.
+// The jars in the order the --jar options gave them, a folder's by name: which of two
+// jars wins for a class is the packager's choice, and a scan of Contents/Java (in name
+// order) would not keep it.
 platform::Array classPathOf(const std::vector<PlacedFile> &files) {
     platform::Array entries;
     entries.reserve(files.size());

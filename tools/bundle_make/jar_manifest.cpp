@@ -97,6 +97,8 @@ bool isManifestName(std::string name) {
 }
 
 std::string inflateRaw(ZipFile &zip, const std::string &compressed, std::uint64_t size) {
+    if (size == 0)
+        return {};
     std::string out(size, '\0');
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)

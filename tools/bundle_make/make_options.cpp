@@ -137,7 +137,8 @@ jars in the order of the --jar options, a folder's jars by name.
   --jar PATH               a jar, or a folder whose *.jar files are all taken; repeatable
   --main-class CLASS       the class the JVM starts (JVMMainClassName)
   --jar-launcher JAR       a jar (one of --jar, or a path to add) whose manifest names
-                           the main class (JVMJARLauncher)
+                           the main class (JVMJARLauncher); its Class-Path must name
+                           every other jar
   --option TEXT            a JVM option (JVMOptions); repeatable
   --default-option K=V     a JVM option users may override under the key K
                            (JVMDefaultOptions); repeatable
