@@ -101,7 +101,8 @@ std::vector<fs::path> jarsOfFolder(const fs::path &folder, const std::string &gi
             if (entry.is_symlink(error))
                 throw UsageError("The jar " + entry.path().string() + " in the folder " + given +
                                  " is a link to " + fs::read_symlink(entry.path()).string() +
-                                 ", which does not exist.");
+                                 ", which does not exist: install what it leads to, or give "
+                                 "the jars the application needs one by one.");
             continue;
         }
         if (fs::is_regular_file(status))
