@@ -665,8 +665,10 @@ TEST_F(BundleMake, RefusesAJarItCannotRead) {
         if (run({"sh", "-c", "command -v setpriv"}).exitStatus != 0)
             GTEST_SKIP() << "running as root without setpriv to run bundle-make as another user";
         asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-        for (fs::path folder = root; folder != folder.parent_path(); folder = folder.parent_path())
-            fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+        for (fs::path folder = root.parent_path(); folder != folder.parent_path();
+             folder = folder.parent_path())
+            if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
+                GTEST_SKIP() << "another user cannot reach the test folder through " << folder;
         fs::permissions(root, fs::perms::all);
     }
     temp.write("jars/a.jar", "a");
