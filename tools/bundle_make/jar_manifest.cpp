@@ -217,6 +217,8 @@ bool isClassPathAttribute(const std::string &line) {
 } // namespace
 
 std::vector<std::string> manifestClassPath(const std::string &manifest) {
+    // The separators the JVM splits a Class-Path at.
+    constexpr const char *kSpaces = " \t\f";
     std::vector<std::string> entries;
     for (const std::string &line : mainSectionLines(manifest)) {
         if (!isClassPathAttribute(line))
@@ -224,10 +226,10 @@ std::vector<std::string> manifestClassPath(const std::string &manifest) {
         const std::string value = line.substr(std::string_view("Class-Path:").size());
         std::size_t at = 0;
         while (at < value.size()) {
-            std::size_t start = value.find_first_not_of(' ', at);
+            std::size_t start = value.find_first_not_of(kSpaces, at);
             if (start == std::string::npos)
                 break;
-            std::size_t end = value.find(' ', start);
+            std::size_t end = value.find_first_of(kSpaces, start);
             if (end == std::string::npos)
                 end = value.size();
             entries.push_back(decodeUrlEscapes(value.substr(start, end - start)));
