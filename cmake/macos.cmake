@@ -1,21 +1,8 @@
 # The macOS build: the launcher with the Foundation and AppKit provider of
-# platform/macos, as a universal binary (arm64 and x86_64) that runs from macOS 10.13
-# on. Included by the top-level CMakeLists.txt on Apple right after project(),
-# before any target is made, so that every target takes the architectures and the
-# deployment target below. It defines bl_macos_provider, the provider, and names it in
-# BL_PLATFORM_LIBRARY for the launcher to link.
-
-# Both architectures unless the build names its own, e.g. -DCMAKE_OSX_ARCHITECTURES=arm64.
-if(NOT CMAKE_OSX_ARCHITECTURES)
-  set(CMAKE_OSX_ARCHITECTURES arm64 x86_64)
-endif()
-
-# 10.13 keeps the x86_64 slice running on the Macs that still carry Java 8 runtimes.
-# One value serves both slices: the compiler and linker raise it to 11.0, the first
-# macOS on Apple silicon, for the arm64 slice by themselves.
-if(NOT CMAKE_OSX_DEPLOYMENT_TARGET)
-  set(CMAKE_OSX_DEPLOYMENT_TARGET 10.13)
-endif()
+# platform/macos. Included by the top-level CMakeLists.txt on Apple right after
+# project(), before any target is made; the architectures and the deployment target
+# are set at the top of that file, before project(). It defines bl_macos_provider, the
+# provider, and names it in BL_PLATFORM_LIBRARY for the launcher to link.
 
 enable_language(OBJCXX)
 

@@ -6,6 +6,7 @@
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
 #include "platform/path_text.hpp"
+#include "platform/restrict_false_positive.hpp"
 
 #include <algorithm>
 
@@ -41,9 +42,13 @@ void appendScannedClassPath(core::LaunchState &state, platform::Platform &platfo
     // a folder named x.jar counts as well.
     std::sort(names->begin(), names->end());
     for (const auto &name : *names)
-        if (name.ends_with(".jar"))
+        if (name.ends_with(".jar")) {
+            // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+            BL_RESTRICT_FALSE_POSITIVE_BEGIN
             appendToClassPath(state,
                               ":" + platform::appendPathComponent(state.javaDirectory, name));
+            BL_RESTRICT_FALSE_POSITIVE_END
+        }
 }
 
 } // namespace
@@ -60,23 +65,33 @@ void startClassPath(core::LaunchState &state, platform::Platform &platform) {
 
     state.javaDirectory = state.bundlePath + "/Contents/Java";
     state.systemArguments.clear();
+    state.systemArgumentSources.clear();
     state.classPath = "-Djava.class.path=";
     state.systemArguments.push_back("-Djava.library.path=" + state.bundlePath + "/Contents/MacOS");
+    state.systemArgumentSources.push_back({"system property", "library path", std::nullopt});
 }
 
 void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
+    std::string form = "class path: Contents/Java/Classes and the jars in Contents/Java";
     if (state.jarLauncher) {
+        form = "class path from JVMJARLauncher";
         // The leading ":" leaves the first element empty, as launchers of this kind
         // always have.
+        // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+        BL_RESTRICT_FALSE_POSITIVE_BEGIN
         appendToClassPath(
             state, ":" + platform::appendPathComponent(state.javaDirectory, *state.jarLauncher));
+        BL_RESTRICT_FALSE_POSITIVE_END
     } else if (auto entries = core::infoTextList(state.info, core::info_key::JVMClassPath)) {
+        form = "class path from JVMClassPath";
         appendExplicitClassPath(state, *entries);
     } else {
         appendScannedClassPath(state, platform);
     }
-    if (state.classPath)
+    if (state.classPath) {
         state.systemArguments.push_back(*state.classPath);
+        state.systemArgumentSources.push_back({"system property", form, std::nullopt});
+    }
 }
 
 } // namespace command

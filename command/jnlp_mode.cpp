@@ -56,22 +56,28 @@ std::optional<std::string> tmpFile(platform::Platform &platform) {
 void applyJnlpMode(core::LaunchState &state, platform::Platform &platform) {
     const std::string runtime = state.runtimePath.value_or("");
     state.appClassPath = platform::appendPathComponent(runtime, "lib/deploy.jar");
+    const auto addOption = [&state](std::string option) {
+        state.options.push_back(std::move(option));
+        state.optionSources.push_back({"option", "JNLP mode", std::nullopt});
+    };
 
-    state.options.push_back("-classpath");
-    state.options.push_back(*state.appClassPath);
+    addOption("-classpath");
+    addOption(*state.appClassPath);
     state.classPath.reset();
     state.mainClassName = kJnlpMainClass;
-    state.options.push_back("-Dsun.awt.warmup=true");
-    state.options.push_back("-Xverify:remote");
-    state.options.push_back("-Djnlpx.remove=true");
-    state.options.push_back("-DtrustProxy=true");
-    state.options.push_back("-Djava.security.policy=file:" + runtime +
-                            "/lib/security/javaws.policy");
-    state.options.push_back("-Xbootclasspath/a:" + runtime + "/lib/javaws.jar:" + runtime +
-                            "/lib/deploy.jar:" + runtime + "/lib/plugin.jar");
+    state.mainClassSource = {"main class", "JNLP mode: the runtime's JNLP launcher class",
+                             std::nullopt};
+    addOption("-Dsun.awt.warmup=true");
+    addOption("-Xverify:remote");
+    addOption("-Djnlpx.remove=true");
+    addOption("-DtrustProxy=true");
+    addOption("-Djava.security.policy=file:" + runtime + "/lib/security/javaws.policy");
+    addOption("-Xbootclasspath/a:" + runtime + "/lib/javaws.jar:" + runtime +
+              "/lib/deploy.jar:" + runtime + "/lib/plugin.jar");
 
     state.jnlpCopyPath = copyJnlpFile(state, platform);
     state.arguments.push_back(*state.jnlpCopyPath);
+    state.argumentSources.push_back({"argument", "JNLP mode: the JNLP file's copy", std::nullopt});
 }
 
 } // namespace command

@@ -5,6 +5,9 @@
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
+#include "platform/restrict_false_positive.hpp"
+
+#include <map>
 
 namespace command {
 
@@ -14,26 +17,39 @@ namespace {
 // under "/<identifier with dots as slashes>/", in the dictionary "JVMOptions/" -- the
 // shape java.util.prefs gives the node /<identifier path>/JVMOptions.
 std::string overridesKey(const std::string &bundleIdentifier) {
+    // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+    BL_RESTRICT_FALSE_POSITIVE_BEGIN
     return "/" + core::replaceAll(bundleIdentifier, ".", "/") + "/";
+    BL_RESTRICT_FALSE_POSITIVE_END
 }
 
 // Lays the user's overrides over the bundle's default options: an existing key takes
 // the user's value, a new key is added, nothing is removed. The overrides are the
 // user's own data, so an entry that is not a text is passed over rather than stopping
-// the launch.
-void applyUserOverrides(platform::Dictionary &merged, platform::Platform &platform) {
+// the launch. `details` says, for each key, where its option comes from.
+void applyUserOverrides(platform::Dictionary &merged, std::map<std::string, std::string> &details,
+                        platform::Platform &platform) {
     auto identifier = platform.bundleIdentifier();
     if (!identifier)
         return;
-    auto stored = platform.userDefaultsDictionary(overridesKey(*identifier));
+    const std::string outer = overridesKey(*identifier);
+    auto stored = platform.userDefaultsDictionary(outer);
     if (!stored)
         return;
     const platform::Value *inner = stored->find("JVMOptions/");
     if (!inner || !inner->asDictionary())
         return;
-    for (const auto &[key, value] : inner->asDictionary()->entries())
-        if (value.asString())
-            merged.set(key, value);
+    for (const auto &[key, value] : inner->asDictionary()->entries()) {
+        if (!value.asString())
+            continue;
+        const std::string where = outer + "JVMOptions/" + key;
+        if (const platform::Value *bundled = merged.find(key))
+            details[key] = "JVMDefaultOptions key " + key + ", replaced by the user's defaults (" +
+                           where + "); the bundle's value is '" + *bundled->asString() + "'";
+        else
+            details[key] = "added by the user's defaults (" + where + ")";
+        merged.set(key, value);
+    }
 }
 
 } // namespace
@@ -41,22 +57,33 @@ void applyUserOverrides(platform::Dictionary &merged, platform::Platform &platfo
 void readOptions(core::LaunchState &state, platform::Platform &platform) {
     state.options = core::infoTextList(state.info, core::info_key::JVMOptions)
                         .value_or(std::vector<std::string>{});
+    state.optionSources.assign(state.options.size(), {"option", "JVMOptions", std::nullopt});
 
     state.defaultOptions.clear();
+    state.defaultOptionSources.clear();
     auto defaults = core::infoTextDictionary(state.info, core::info_key::JVMDefaultOptions);
     if (!defaults)
         return; // without the bundle's defaults the user's are not read at all
     platform::Dictionary merged = *defaults;
-    applyUserOverrides(merged, platform);
+    std::map<std::string, std::string> details;
     for (const auto &entry : merged.entries())
+        details[entry.first] = "JVMDefaultOptions key " + entry.first;
+    applyUserOverrides(merged, details, platform);
+    for (const auto &entry : merged.entries()) {
         state.defaultOptions.push_back(*entry.second.asString());
+        state.defaultOptionSources.push_back(
+            {"default option", details[entry.first], std::nullopt});
+    }
 }
 
 void readArgumentsAndMainClass(core::LaunchState &state, platform::Platform &) {
     state.arguments = core::infoTextList(state.info, core::info_key::JVMArguments)
                           .value_or(std::vector<std::string>{});
+    state.argumentSources.assign(state.arguments.size(),
+                                 {"argument", "JVMArguments", std::nullopt});
     state.jarLauncher = core::infoText(state.info, core::info_key::JVMJARLauncher);
     state.mainClassName = core::infoText(state.info, core::info_key::JVMMainClassName);
+    state.mainClassSource = {"main class", "JVMMainClassName", std::nullopt};
 }
 
 void checkMainClass(core::LaunchState &state, platform::Platform &platform) {

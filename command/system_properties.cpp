@@ -78,26 +78,23 @@ void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string &nam
     list.push_back("-D" + name + "=" + ((flags & mask) != 0 ? "true" : "false"));
 }
 
-void addLaunchContextProperties(core::LaunchState &state, platform::Platform &platform) {
+namespace {
+
+void addProperties(core::LaunchState &state, platform::Platform &platform) {
     std::vector<std::string> &list = state.systemArguments;
 
-    std::optional<std::string> userLibrary;
-    for (std::size_t row = 0; row < kDirectoryProperties.size(); ++row) {
-        const auto &property = kDirectoryProperties[row];
-        auto path = addDirectoryToSystemArguments(platform, property.folder, property.domain,
-                                                  property.name, list);
-        if (row == 0)
-            userLibrary = path;
-    }
+    for (const auto &property : kDirectoryProperties)
+        addDirectoryToSystemArguments(platform, property.folder, property.domain, property.name,
+                                      list);
 
     // The home folder the user database records, not the HOME the process was given.
     if (auto home = platform.userDatabaseHome())
         list.push_back("-DUserHome=" + *home);
 
-    bool sandboxed = userLibrary &&
-                     platform.fileKind(platform::appendPathComponent(*userLibrary, "Containers")) ==
-                         platform::FileKind::Directory;
-    list.push_back(std::string("-DSandboxEnabled=") + (sandboxed ? "true" : "false"));
+    // Asked of the sandbox itself: a Containers folder in the user's Library is there
+    // on any Mac that has run a sandboxed application, and inside a sandbox the
+    // Library folder is the container's own.
+    list.push_back(std::string("-DSandboxEnabled=") + (platform.isSandboxed() ? "true" : "false"));
 
     auto modifiers = platform.modifierFlags();
     if (!modifiers)
@@ -106,6 +103,15 @@ void addLaunchContextProperties(core::LaunchState &state, platform::Platform &pl
     list.push_back("-DLaunchModifierFlags=" + std::to_string(flags));
     for (const auto &property : kModifierProperties)
         addModifierFlagToSystemArguments(property.mask, property.name, flags, list);
+}
+
+} // namespace
+
+void addLaunchContextProperties(core::LaunchState &state, platform::Platform &platform) {
+    addProperties(state, platform);
+    // Every entry this step added is a launch-context property.
+    state.systemArgumentSources.resize(state.systemArguments.size(),
+                                       {"system property", "launch context", std::nullopt});
 }
 
 } // namespace command

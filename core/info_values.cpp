@@ -2,6 +2,10 @@
 
 #include "core/launch_error.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
 namespace core {
 
 std::string wrongKindReason(const std::string &key, const std::string &expected,
@@ -65,6 +69,62 @@ std::optional<platform::Dictionary> infoTextDictionary(const platform::Dictionar
                                   " must be a dictionary of texts, but its entry " + entryKey +
                                   " holds " + platform::kindName(entryValue) + ".");
     return *dictionary;
+}
+
+std::string describeValue(const platform::Value &value) {
+    struct Describer {
+        std::string operator()(const std::string &text) const { return text; }
+        std::string operator()(bool b) const { return b ? "1" : "0"; }
+        std::string operator()(std::int64_t i) const { return std::to_string(i); }
+        std::string operator()(double d) const {
+            char buffer[32];
+            auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, d);
+            return error == std::errc() ? std::string(buffer, end) : std::string("nan");
+        }
+        std::string operator()(const platform::Date &date) const {
+            // Seconds since 2001-01-01 00:00:00 UTC, shown in UTC.
+            const auto seconds = static_cast<std::time_t>(std::floor(date.secondsSince2001)) +
+                                 std::time_t{978307200};
+            std::tm utc{};
+            char buffer[40];
+            if (!::gmtime_r(&seconds, &utc) ||
+                std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S +0000", &utc) == 0)
+                return "(a date)";
+            return buffer;
+        }
+        std::string operator()(const platform::Data &data) const {
+            static const char digits[] = "0123456789abcdef";
+            std::string text = "<";
+            for (std::size_t i = 0; i < data.bytes.size(); ++i) {
+                if (i > 0 && i % 4 == 0)
+                    text += ' ';
+                text += digits[data.bytes[i] >> 4];
+                text += digits[data.bytes[i] & 0xF];
+            }
+            return text + ">";
+        }
+        std::string operator()(const platform::Array &array) const {
+            std::string text = "(";
+            for (std::size_t i = 0; i < array.size(); ++i)
+                text += (i > 0 ? ", " : "") + describeValue(array[i]);
+            return text + ")";
+        }
+        std::string operator()(const platform::Dictionary &dictionary) const {
+            std::string text = "{";
+            for (const auto &[key, entry] : dictionary.entries())
+                text += key + " = " + describeValue(entry) + "; ";
+            return text + "}";
+        }
+    };
+    return std::visit(Describer{}, value.v);
+}
+
+std::optional<std::string> infoDescription(const platform::Dictionary &info,
+                                           const std::string &key) {
+    const platform::Value *value = info.find(key);
+    if (!value)
+        return std::nullopt;
+    return describeValue(*value);
 }
 
 bool infoBoolean(const platform::Dictionary &info, const std::string &key) {

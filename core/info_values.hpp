@@ -25,6 +25,14 @@ std::optional<platform::Dictionary> infoTextDictionary(const platform::Dictionar
 // The boolean reading of a key; false when missing.
 bool infoBoolean(const platform::Dictionary &info, const std::string &key);
 
+// A value as a log line shows it, whatever its kind: a text as it is, a number in
+// decimal, a boolean as 1 or 0, a date, data and collections in Foundation's
+// description forms. Absent when the key is missing. Never throws: a value that only a
+// log line shows never stops the launch.
+std::optional<std::string> infoDescription(const platform::Dictionary &info,
+                                           const std::string &key);
+std::string describeValue(const platform::Value &value);
+
 // Reads the key by its kind and throws as the launch would when its value is of
 // another kind; an absent key passes.
 void checkValueKind(const platform::Dictionary &info, const InfoKey &key);

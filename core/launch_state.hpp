@@ -21,6 +21,16 @@ using JLILaunchFunction = int (*)(int argc, char **argv, int jargc, const char *
                                   unsigned char javaargs, unsigned char cpwildcard,
                                   unsigned char javaw, int ergo);
 
+// Where an entry of the JVM's argument vector comes from, recorded by the step that
+// adds the entry, so that a tool can show it without working it out again.
+struct EntrySource {
+    std::string kind;   // "command name", "system property", "option", "default option",
+                        // "main class", "argument" or "program argument"
+    std::string detail; // what gave it: "JVMOptions", "JNLP mode", "library path", …
+    // The entry as written, when "$APP_ROOT" or "$JVM_RUNTIME" was replaced in it.
+    std::optional<std::string> written;
+};
+
 struct LaunchState {
     // Handed in by main.
     char *commandName = nullptr;
@@ -47,6 +57,7 @@ struct LaunchState {
     std::optional<std::string> jnlpFileName; // the JVMJNLPLauncher value
     std::optional<std::string> runtimePath;
     std::optional<std::string> dylibPath;
+    bool runtimeLocated = false; // the source was read and searched; the load comes next
     void *libraryHandle = nullptr;
     JLILaunchFunction jliLaunch = nullptr;
 
@@ -54,12 +65,17 @@ struct LaunchState {
     std::string javaDirectory;
     std::optional<std::string> classPath;
     std::vector<std::string> systemArguments;
+    std::vector<EntrySource> systemArgumentSources; // one per entry, filled beside it
 
     // Steps 7 to 9: options, default options, arguments, main class.
     std::vector<std::string> options;
     std::vector<std::string> defaultOptions;
     std::vector<std::string> arguments;
     std::optional<std::string> mainClassName;
+    std::vector<EntrySource> optionSources; // each list's sources, one per entry
+    std::vector<EntrySource> defaultOptionSources;
+    std::vector<EntrySource> argumentSources;
+    EntrySource mainClassSource;
     std::optional<std::string> jarLauncher;
 
     // Step 9 in JNLP mode.
@@ -74,6 +90,7 @@ struct LaunchState {
     // the runtime may hand the vector to execv, which needs it.
     std::deque<std::string> vectorStorage;
     std::vector<char *> argumentVector;
+    std::vector<EntrySource> argumentVectorSources; // one per entry argc counts
     int argumentCount() const { return static_cast<int>(argumentVector.size()) - 1; }
 };
 

@@ -15,41 +15,77 @@ char *keep(core::LaunchState &state, std::string text) {
     return state.vectorStorage.back().data();
 }
 
+// The source a step recorded for entry `index` of a list; a state filled by other
+// means than the steps has none, and gets the list's kind alone.
+core::EntrySource sourceOf(const std::vector<core::EntrySource> &sources, std::size_t index,
+                           const char *kind) {
+    return index < sources.size() ? sources[index] : core::EntrySource{kind, "", std::nullopt};
+}
+
+// The source with the entry as written, when substitution changed it.
+core::EntrySource substituted(core::EntrySource source, const std::string &written,
+                              const std::string &text) {
+    if (written != text)
+        source.written = written;
+    return source;
+}
+
 } // namespace
 
 void buildArgumentVector(core::LaunchState &state, platform::Platform &platform) {
     std::vector<char *> &argv = state.argumentVector;
+    std::vector<core::EntrySource> &sources = state.argumentVectorSources;
     argv.clear();
+    sources.clear();
     argv.reserve(state.systemArguments.size() + state.options.size() + state.defaultOptions.size() +
                  state.arguments.size() + state.programArguments.size() + 3);
+    const auto add = [&](char *entry, core::EntrySource source) {
+        argv.push_back(entry);
+        sources.push_back(std::move(source));
+    };
 
-    argv.push_back(state.commandName);
-    for (const auto &entry : state.systemArguments)
-        argv.push_back(keep(state, entry));
-    for (const auto &entry : state.options) {
+    add(state.commandName, {"command name", "", std::nullopt});
+    for (std::size_t k = 0; k < state.systemArguments.size(); ++k)
+        add(keep(state, state.systemArguments[k]),
+            sourceOf(state.systemArgumentSources, k, "system property"));
+    for (std::size_t k = 0; k < state.options.size(); ++k) {
+        const std::string &entry = state.options[k];
         std::string option = core::replaceAll(core::expandAppRoot(entry, state.bundlePath),
                                               "$JVM_RUNTIME", state.runtimePath.value_or(""));
         core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "Option: " + option);
-        argv.push_back(keep(state, std::move(option)));
+        add(keep(state, option),
+            substituted(sourceOf(state.optionSources, k, "option"), entry, option));
     }
-    for (const auto &entry : state.defaultOptions) {
+    for (std::size_t k = 0; k < state.defaultOptions.size(); ++k) {
+        const std::string &entry = state.defaultOptions[k];
         std::string option = core::expandAppRoot(entry, state.bundlePath);
         core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "DefaultOption: " + option);
-        argv.push_back(keep(state, std::move(option)));
+        add(keep(state, option),
+            substituted(sourceOf(state.defaultOptionSources, k, "default option"), entry, option));
     }
     if (state.mainClassName) {
-        argv.push_back(keep(state, *state.mainClassName));
+        core::EntrySource source = state.mainClassSource;
+        source.kind = "main class";
+        add(keep(state, *state.mainClassName), source);
     } else if (state.jarLauncher) {
         // A JAR launcher without a main class: the JVM starts the Main-Class named in
         // that jar's manifest.
-        argv.push_back(keep(state, "-jar"));
-        argv.push_back(
-            keep(state, platform::appendPathComponent(state.javaDirectory, *state.jarLauncher)));
+        const core::EntrySource source{"main class",
+                                       "JVMJARLauncher without JVMMainClassName: the JVM starts "
+                                       "the Main-Class of the jar's manifest",
+                                       std::nullopt};
+        add(keep(state, "-jar"), source);
+        add(keep(state, platform::appendPathComponent(state.javaDirectory, *state.jarLauncher)),
+            source);
     }
-    for (const auto &entry : state.arguments)
-        argv.push_back(keep(state, core::expandAppRoot(entry, state.bundlePath)));
+    for (std::size_t k = 0; k < state.arguments.size(); ++k) {
+        const std::string &entry = state.arguments[k];
+        std::string argument = core::expandAppRoot(entry, state.bundlePath);
+        add(keep(state, argument),
+            substituted(sourceOf(state.argumentSources, k, "argument"), entry, argument));
+    }
     for (char *programArgument : state.programArguments)
-        argv.push_back(programArgument);
+        add(programArgument, {"program argument", "", std::nullopt});
 
     if (state.isDebugging) {
         core::debugLog(platform, core::kLaunchTag, "Command line passed to application:");

@@ -4,6 +4,8 @@
 #include "core/info_keys.hpp"
 #include "core/info_values.hpp"
 #include "core/text.hpp"
+#include "launcher/entry.hpp"
+#include "platform/restrict_false_positive.hpp"
 
 namespace launcher {
 
@@ -15,11 +17,14 @@ void readBundleConfiguration(core::LaunchState &state, platform::Platform &platf
 void readDebugFlag(core::LaunchState &state, platform::Platform &platform) {
     state.isDebugging = core::infoBoolean(state.info, core::info_key::JVMDebug);
     if (state.isDebugging) {
-        // Four line breaks: the tag ends its own line and three empty lines follow.
-        core::debugLog(platform, core::kLaunchTag,
-                       "\n\n\n\nLoading Application '" +
-                           core::orNull(core::infoText(state.info, core::info_key::CFBundleName)) +
-                           "'");
+        // Four line breaks: the tag ends its own line and three empty lines follow. The
+        // name only shows here, so a value of another kind is shown as it is rather
+        // than stopping a launch that would go on without debugging.
+        core::debugLog(
+            platform, core::kLaunchTag,
+            "\n\n\n\nLoading Application '" +
+                core::orNull(core::infoDescription(state.info, core::info_key::CFBundleName)) +
+                "'");
     }
 }
 
@@ -32,15 +37,19 @@ void changeWorkingDirectory(core::LaunchState &state, platform::Platform &platfo
                      "Working Directory: '" +
                          convertRelativeFilePath(platform, state.workingDirectory) + "'");
     // The text as configured, not its standardized form: a leading tilde stays, and a
-    // relative path is taken from the directory the process started in. A failure
-    // leaves the current directory as it was, silently.
-    platform.changeDirectory(state.workingDirectory);
+    // relative path is taken from the directory the process started in. A failure, or
+    // a user without a home folder, leaves the current directory as it was, silently.
+    if (!state.workingDirectory.empty())
+        platform.changeDirectory(state.workingDirectory);
 }
 
 std::string shellQuote(const std::string &text) {
     // Inside single quotes /bin/sh interprets nothing; a single quote itself is
     // closed, escaped and reopened.
+    // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+    BL_RESTRICT_FALSE_POSITIVE_BEGIN
     return "'" + core::replaceAll(text, "'", "'\\''") + "'";
+    BL_RESTRICT_FALSE_POSITIVE_END
 }
 
 std::string appleScriptStringLiteral(const std::string &text) {
@@ -79,6 +88,10 @@ bool relaunchPrivileged(core::LaunchState &state, platform::Platform &platform) 
     // Only the key's presence counts: false, 0 or an empty text ask for it as well.
     if (!state.info.contains(core::info_key::JVMRunPrivileged) || platform.userId() == 0)
         return false;
+    // A later run of main in this process (a runtime running it again) comes after a
+    // relaunch that was refused or failed: the user is not asked a second time.
+    if (launchCount > 0)
+        return false;
     // The command name's bytes go in as they are: the quoting holds for any bytes, so
     // a name that is not ASCII needs no special case. A relative command name would be
     // taken from the privileged shell's own folder (the working directory has changed
@@ -89,7 +102,9 @@ bool relaunchPrivileged(core::LaunchState &state, platform::Platform &platform) 
     std::string script = privilegedRelaunchScript(command);
     core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "script: " + script);
     // A refused or failed relaunch is silent: the launch goes on without privileges.
-    return platform.runAppleScript(script);
+    bool relaunched = false;
+    platform.runOnMainThread([&] { relaunched = platform.runAppleScript(script); });
+    return relaunched;
 }
 
 } // namespace launcher

@@ -4,8 +4,14 @@
 #include "launcher/reexec.hpp"
 
 #include <exception>
+#include <string>
 
 namespace launcher {
+
+namespace {
+const char *const kUnexpectedFailure =
+    "The application could not be launched because of an unexpected failure.";
+} // namespace
 
 int launchCount = 0;
 int progargc = 0;
@@ -16,8 +22,8 @@ int runMain(int argc, char **argv, platform::Platform &platform) {
 
     int status = 0;
     try {
-        if (resumeReexecution(argc, argv, platform))
-            return 0;
+        if (auto resumed = resumeReexecution(argc, argv, platform))
+            return *resumed;
 
         // A later run of main in the same process (after JLI_Launch was reached) keeps
         // the program arguments of the first run.
@@ -25,11 +31,19 @@ int runMain(int argc, char **argv, platform::Platform &platform) {
             progargc = argc - 1;
             progargv = argv + 1;
         }
-        launch(argv[0], progargc, progargv, platform); // its result is not the exit status
+        // JLI_Launch's result, as the java command ends with it (1 when main throws).
+        status = launch(argv[0], progargc, progargv, platform);
     } catch (const std::exception &failure) {
         // LaunchError's what() is its reason; any other failure of the platform shows
-        // its own text.
-        platform.showCriticalAlert(failure.what());
+        // its own text. A later run of main may be on a runtime's own thread, and the
+        // alert belongs on the main thread.
+        const std::string reason = failure.what();
+        platform.runOnMainThread([&] { platform.showCriticalAlert(reason); });
+        status = 1;
+    } catch (...) {
+        // Something that is no exception of ours (a library's own type, say): still the
+        // alert, on the main thread as above, and status 1, never std::terminate.
+        platform.runOnMainThread([&] { platform.showCriticalAlert(kUnexpectedFailure); });
         status = 1;
     }
     return status;

@@ -13,7 +13,8 @@ extern int progargc;
 extern char **progargv;
 
 // Captures the program arguments, runs the launch, and turns any failure into a
-// critical alert. Returns the exit status: 0, or 1 after an alert.
+// critical alert. Returns the exit status: JLI_Launch's result, 0 after a privileged
+// relaunch, or 1 after an alert.
 int runMain(int argc, char **argv, platform::Platform &platform);
 
 } // namespace launcher

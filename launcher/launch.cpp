@@ -49,13 +49,19 @@ constexpr auto kLaunchSteps = std::to_array<Step>({
 
 } // namespace
 
-bool prepareLaunch(core::LaunchState &state, platform::Platform &platform) {
-    for (Step step : kConfigurationSteps)
+bool prepareLaunch(core::LaunchState &state, platform::Platform &platform,
+                   const StepObserver &beforeStep) {
+    const auto run = [&](Step step) {
+        if (beforeStep)
+            beforeStep(step);
         step(state, platform);
+    };
+    for (Step step : kConfigurationSteps)
+        run(step);
     if (relaunchPrivileged(state, platform)) // 4
         return false;
     for (Step step : kLaunchSteps)
-        step(state, platform);
+        run(step);
     return true;
 }
 

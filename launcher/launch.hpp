@@ -4,6 +4,8 @@
 #include "core/launch_state.hpp"
 #include "platform/platform.hpp"
 
+#include <functional>
+
 namespace launcher {
 
 // A step of the launch: it reads what earlier steps left in the state and adds its own.
@@ -13,10 +15,15 @@ using Step = void (*)(core::LaunchState &state, platform::Platform &platform);
 // that cannot go on throws; launch catches nothing.
 int launch(char *commandName, int progargc, char **progargv, platform::Platform &platform);
 
+// Called with each step just before it runs.
+using StepObserver = std::function<void(Step)>;
+
 // Steps 1 to 15: everything up to the JLI_Launch call, which is then ready in the
 // state. False when the privileged relaunch succeeded and the launch ends there.
-// Tools that show what a bundle would launch run exactly this sequence.
-bool prepareLaunch(core::LaunchState &state, platform::Platform &platform);
+// Tools that show what a bundle would launch run exactly this sequence, and can tell
+// by `beforeStep` which step did what.
+bool prepareLaunch(core::LaunchState &state, platform::Platform &platform,
+                   const StepObserver &beforeStep = {});
 
 // Runs the launch's own steps after the privileged relaunch from `first` to `last`, both
 // included, in the order a launch runs them; for tests that start from a state the

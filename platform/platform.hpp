@@ -11,6 +11,7 @@
 #include "platform/value.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -90,6 +91,11 @@ class Platform {
     virtual FileKind fileKind(const std::string &path) = 0;
     // The entry names directly in a folder, unsorted; absent when it cannot be listed.
     virtual std::optional<std::vector<std::string>> directoryContents(const std::string &path) = 0;
+    // The bytes of the regular file at the path (links followed); absent when there is
+    // none or it cannot be read. For small files such as a runtime's release file.
+    // Each provider reads the file its own way; the default, for a platform that wraps
+    // another and does not pass this on, reads it with the standard library.
+    virtual std::optional<std::string> fileContents(const std::string &path);
     // Removes a file (not a folder); the outcome is the caller's to ignore.
     virtual bool removeFile(const std::string &path) = 0;
     // Copies the file at `from` to a new file at `to`, created exclusively (mode 0600,
@@ -108,6 +114,7 @@ class Platform {
     virtual std::vector<std::string> searchPathForDirectories(StandardFolder folder,
                                                               FolderDomain domains) = 0;
     virtual std::string temporaryDirectory() = 0;
+    // The user's home folder; empty when the user has none.
     virtual std::string homeDirectory() = 0;
     // The home folder recorded for the real user in the user database; absent when the
     // buffer size is unknown or there is no entry.
@@ -126,6 +133,13 @@ class Platform {
     virtual std::vector<std::pair<std::string, std::string>> environment() = 0;
     virtual bool setEnvironment(const std::string &name, const std::string &value) = 0;
     virtual void unsetEnvironment(const std::string &name) = 0;
+    // A note for this process's own image should it be executed again (libjli does
+    // on Linux): it survives that exec, is in no environment variable, and replaces an
+    // earlier note. False where the platform keeps none (no runtime there re-executes).
+    virtual bool leaveReexecutionNote(const std::string &) { return false; }
+    // The note left before this image was executed, taken so that nothing started
+    // later inherits it; absent when there is none.
+    virtual std::optional<std::string> takeReexecutionNote() { return std::nullopt; }
 
     // The device-independent modifier flags (Caps Lock 1<<16 ... Function 1<<23) held
     // now; absent when the platform cannot tell.
@@ -142,12 +156,26 @@ class Platform {
     // dlopen with RTLD_LAZY; nullptr on failure.
     virtual void *openLibrary(const std::string &path) = 0;
     virtual void *findSymbol(void *library, const std::string &name) = 0;
+    // The loader's own reason for the last openLibrary or findSymbol that failed
+    // (dlerror), read once; absent when it has none.
+    virtual std::optional<std::string> loaderError() = 0;
+
+    // Whether the process runs inside an application sandbox, as the sandbox itself
+    // tells it (not from the user's folders).
+    virtual bool isSandboxed() = 0;
 
     // --- the user ---
     // One log line in NSLog's form.
     virtual void log(const std::string &message) = 0;
     // A critical alert with the message; returns when the user has dismissed it.
     virtual void showCriticalAlert(const std::string &message) = 0;
+
+    // Runs the work on the process's main thread and returns when it is done; what
+    // the work throws comes out here. A runtime may run main again on a thread of its
+    // own, and the alert and the AppleScript are bound to the main thread on a Mac.
+    // Only a provider with such a rule has anything to do here: the work runs where
+    // it is called.
+    virtual void runOnMainThread(const std::function<void()> &work) { work(); }
 
     // The autorelease pool around a run of main. Only a provider whose objects need
     // one (Foundation's) has anything to do here.

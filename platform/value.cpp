@@ -46,14 +46,14 @@ bool stringBoolValue(const std::string &text) {
         ++i;
     if (i == text.size())
         return false;
-    char c = text[i];
-    if (c == 'Y' || c == 'y' || c == 'T' || c == 't')
-        return true;
-    if (c == '+' || c == '-')
+    if (text[i] == '+' || text[i] == '-')
         ++i;
     while (i < text.size() && text[i] == '0')
         ++i;
-    return i < text.size() && text[i] >= '1' && text[i] <= '9';
+    if (i == text.size())
+        return false;
+    char c = text[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
 int stringIntValue(const std::string &text) {

@@ -78,8 +78,8 @@ std::string kindName(const Value &value);
 // boolean reading: std::nullopt.
 std::optional<bool> booleanReading(const Value &value);
 
-// NSString boolValue: skip white space; Y, y, T, t are true; otherwise an optional
-// sign, any zeros, then a digit 1-9 is true; anything else false.
+// NSString boolValue: skip white space, then one optional sign, then any zeros; the
+// text is true when the next character is Y, y, T, t or a digit 1-9.
 bool stringBoolValue(const std::string &text);
 
 // NSString intValue: white space, optional sign, decimal digits, clamped to int.

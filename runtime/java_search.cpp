@@ -3,6 +3,7 @@
 #include "core/debug_log.hpp"
 #include "core/major_version.hpp"
 #include "core/text.hpp"
+#include "platform/java_release.hpp"
 #include "platform/path_text.hpp"
 
 #include <exception>
@@ -21,6 +22,18 @@ void logFoundVersion(platform::Platform &platform, const char *tag, bool isDebug
                      const std::string &versionText, const char *kind, int found) {
     debugLogIf(isDebugging, platform, tag, "Found a Java " + versionText + " " + kind);
     debugLogIf(isDebugging, platform, tag, "Looks like major version " + std::to_string(found));
+}
+
+// The JAVA_VERSION of the release file at the top of a runtime home; absent when the
+// home has none.
+std::optional<std::string> releaseVersion(platform::Platform &platform, const std::string &home) {
+    if (home.empty())
+        return std::nullopt;
+    auto text =
+        platform.fileContents(platform::appendPathComponent(home, platform::kJavaReleaseFile));
+    if (!text)
+        return std::nullopt;
+    return platform::javaReleaseVersion(*text);
 }
 
 } // namespace
@@ -80,7 +93,9 @@ std::optional<std::string> findJREDylib(platform::Platform &platform, int requir
         if (!versionQualifies(found, required, exactVersion))
             return std::nullopt;
         debugLogIf(isDebugging, platform, kFindJREDylibTag, "JRE version qualifies");
-        return std::string(kAppletPluginHome);
+        // The plug-in's java is the plug-in's runtime; a stand-in for it names the home
+        // of the runtime it answered for.
+        return jreHomeText(*output.standardError).value_or(kAppletPluginHome);
     } catch (const std::exception &failure) {
         debugLog(platform, kFindJREDylibTag,
                  std::string("JRE search exception: '") + failure.what() + "'");
@@ -97,20 +112,22 @@ std::optional<std::string> findJDKDylib(platform::Platform &platform, int requir
             debugLogIf(isDebugging, platform, kFindJDKDylibTag, "No matching JDK found.");
             return std::nullopt;
         }
+        // The home's release file tells its version, whatever its folder is called
+        // (temurin-21.jdk, openjdk.jdk); the folder name is read only without one.
+        std::string home = core::trimWhiteSpace(output.standardOutput.value_or(""));
+        std::optional<std::string> versionText = releaseVersion(platform, home);
+        if (!versionText && output.standardOutput)
+            versionText = jdkVersionText(*output.standardOutput);
         int found = 0;
-        if (output.standardOutput) {
-            if (auto versionText = jdkVersionText(*output.standardOutput)) {
-                found = core::extractMajorVersion(versionText);
-                logFoundVersion(platform, kFindJDKDylibTag, isDebugging, *versionText, "JDK",
-                                found);
-            }
+        if (versionText) {
+            found = core::extractMajorVersion(versionText);
+            logFoundVersion(platform, kFindJDKDylibTag, isDebugging, *versionText, "JDK", found);
         }
         if (!versionQualifies(found, required, exactVersion))
             return std::nullopt;
         debugLogIf(isDebugging, platform, kFindJDKDylibTag, "JDK version qualifies");
         // A Java 8 JDK keeps its runtime in a jre folder; later JDKs are the runtime
         // themselves, so "jre" is appended only where that folder is there.
-        std::string home = core::trimWhiteSpace(output.standardOutput.value_or(""));
         std::string jre = platform::appendPathComponent(home, "jre");
         if (platform.fileKind(jre) == platform::FileKind::Directory)
             return jre;

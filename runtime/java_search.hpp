@@ -1,6 +1,7 @@
 // The system Java search: the applet plug-in's JRE and the JDKs that java_home
-// reports, by major version. Each probe runs one system tool and reads its output;
-// a probe that fails logs why and counts as finding nothing.
+// reports, by major version. Each probe runs one system tool and reads its output
+// (and the reported JDK's release file); a probe that fails logs why and counts as
+// finding nothing.
 #pragma once
 
 #include "platform/platform.hpp"
@@ -28,11 +29,15 @@ std::optional<std::string> findJavaDylib(platform::Platform &platform,
                                          bool exactVersion);
 
 // The applet plug-in home when its java reports a qualifying version, else absent.
+// When the probe's answer names a home ("java.home = …", as the Linux stand-in for
+// the plug-in's java prints), that home is the result instead.
 std::optional<std::string> findJREDylib(platform::Platform &platform, int required,
                                         bool isDebugging, bool exactVersion);
 
 // The home java_home reports when its version qualifies, with "jre" appended when
-// that home holds a jre folder (a Java 8 JDK); else absent.
+// that home holds a jre folder (a Java 8 JDK); else absent. The version is the
+// JAVA_VERSION of the home's release file, else what follows "jdk1." or "jdk-" in
+// the reported path.
 std::optional<std::string> findJDKDylib(platform::Platform &platform, int required,
                                         bool isDebugging, bool exactVersion);
 

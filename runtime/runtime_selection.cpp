@@ -28,6 +28,19 @@ bool isFile(platform::Platform &platform, const std::string &path) {
     return platform.fileKind(path) == platform::FileKind::File;
 }
 
+// The runtime's library in one folder: libjli.dylib, else the libjli.so that a Linux
+// runtime holds in the same place, so that a system JDK or one copied into the bundle
+// as it is loads without a link made for it. A Mac runtime has no .so: there the
+// order changes nothing.
+std::optional<std::string> libjliIn(platform::Platform &platform, const std::string &folder) {
+    for (const char *name : {"libjli.dylib", "libjli.so"}) {
+        std::string candidate = appendPathComponent(folder, name);
+        if (isFile(platform, candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 void readRuntimeKeys(LaunchState &state) {
     state.jvmRuntime = core::infoText(state.info, core::info_key::JVMRuntime);
     state.jvmRequired = core::infoText(state.info, core::info_key::JVMVersion);
@@ -95,6 +108,13 @@ void loadLibrary(LaunchState &state, platform::Platform &platform) {
     if (state.jliLaunch)
         return;
 
+    // The loader's own words tell the failures apart that the alert cannot: a runtime
+    // of another architecture, one refused by library validation, a file that is no
+    // library, a library without the entry.
+    if (state.dylibPath)
+        if (auto loaderReason = platform.loaderError())
+            debugLog(platform, kLaunchTag, "Loader error: " + *loaderReason);
+
     std::string reason = runtimeLoadErrorReason(state, platform);
     debugLog(platform, kLaunchTag,
              "Error launching JVM Runtime (" + orNull(state.jvmRuntime) + ") Relative Path: '" +
@@ -108,25 +128,23 @@ void loadLibrary(LaunchState &state, platform::Platform &platform) {
 std::optional<std::string> findBundledDylib(platform::Platform &platform,
                                             const std::string &runtimePath) {
     const std::string home = appendPathComponent(runtimePath, "Contents/Home");
-    const std::string candidates[] = {
-        appendPathComponent(appendPathComponent(home, "jre"), "lib/jli/libjli.dylib"),
-        appendPathComponent(home, "lib/jli/libjli.dylib"),
-        appendPathComponent(home, "lib/libjli.dylib"),
+    const std::string folders[] = {
+        appendPathComponent(appendPathComponent(home, "jre"), "lib/jli"),
+        appendPathComponent(home, "lib/jli"),
+        appendPathComponent(home, "lib"),
     };
-    for (const std::string &candidate : candidates)
-        if (isFile(platform, candidate))
-            return candidate;
+    for (const std::string &folder : folders)
+        if (auto library = libjliIn(platform, folder))
+            return library;
     return std::nullopt;
 }
 
 std::string systemDylibPath(platform::Platform &platform, const std::string &runtimePath) {
-    std::string underJli = appendPathComponent(runtimePath, "lib/jli/libjli.dylib");
-    if (isFile(platform, underJli))
-        return underJli;
-    std::string underLib = appendPathComponent(runtimePath, "lib/libjli.dylib");
-    if (isFile(platform, underLib))
-        return underLib;
-    return underJli;
+    const std::string underJli = appendPathComponent(runtimePath, "lib/jli");
+    for (const std::string &folder : {underJli, appendPathComponent(runtimePath, "lib")})
+        if (auto library = libjliIn(platform, folder))
+            return *library;
+    return appendPathComponent(underJli, "libjli.dylib");
 }
 
 std::string runtimeLoadErrorReason(const LaunchState &state, platform::Platform &platform) {
@@ -146,6 +164,7 @@ void selectAndLoadRuntime(LaunchState &state, platform::Platform &platform) {
         locateBundledRuntime(state, platform);
     else
         locateSystemRuntime(state, platform);
+    state.runtimeLocated = true;
     loadLibrary(state, platform);
 }
 

@@ -17,13 +17,14 @@ namespace runtime {
 void selectAndLoadRuntime(core::LaunchState &state, platform::Platform &platform);
 
 // The libjli of a runtime folder placed in the bundle: Contents/Home/jre/lib/jli,
-// then Contents/Home/lib/jli, then Contents/Home/lib (Java 12 and later); the first
-// that is a file. Absent when none is.
+// then Contents/Home/lib/jli, then Contents/Home/lib (Java 12 and later); in each
+// folder libjli.dylib, else libjli.so; the first that is a file. Absent when none is.
 std::optional<std::string> findBundledDylib(platform::Platform &platform,
                                             const std::string &runtimePath);
 
-// The libjli of a system runtime home: lib/jli/libjli.dylib when it is a file, else
-// lib/libjli.dylib when that is, else lib/jli/libjli.dylib (whose load then fails).
+// The libjli of a system runtime home: in lib/jli, else in lib, libjli.dylib or else
+// libjli.so, the first that is a file; lib/jli/libjli.dylib (whose load then fails)
+// when none is.
 std::string systemDylibPath(platform::Platform &platform, const std::string &runtimePath);
 
 // The reason shown when the runtime cannot be loaded, from the bundle's localized

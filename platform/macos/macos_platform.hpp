@@ -6,6 +6,7 @@
 
 #include "platform/platform.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,13 +52,22 @@ class MacosPlatform : public Platform {
 
     void *openLibrary(const std::string &path) override;
     void *findSymbol(void *library, const std::string &name) override;
+    std::optional<std::string> loaderError() override;
+
+    bool isSandboxed() override;
 
     void log(const std::string &message) override;
     void showCriticalAlert(const std::string &message) override;
+    // Sent to the main queue and waited for, unless this is the main thread.
+    void runOnMainThread(const std::function<void()> &work) override;
 
     // An NSAutoreleasePool, drained by popAutoreleasePool.
     void *pushAutoreleasePool() override;
     void popAutoreleasePool(void *pool) override;
+
+  private:
+    // The reason of the last failed openLibrary or findSymbol, until it is read.
+    std::optional<std::string> loaderError_;
 };
 
 } // namespace platform::macos

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::macos {
 
@@ -44,8 +45,28 @@ void MacosPlatform::unsetEnvironment(const std::string &name) {
     ::unsetenv(name.c_str());
 }
 
+bool MacosPlatform::isSandboxed() {
+    // The system sets this in every process of an application sandbox, and only there.
+    NSString *container =
+        [[[NSProcessInfo processInfo] environment] objectForKey:@"APP_SANDBOX_CONTAINER_ID"];
+    return [container length] > 0;
+}
+
+namespace {
+
+std::optional<std::string> takeDlerror() {
+    const char *error = ::dlerror();
+    return error ? std::optional<std::string>(error) : std::nullopt;
+}
+
+} // namespace
+
 void *MacosPlatform::openLibrary(const std::string &path) {
-    return ::dlopen(path.c_str(), RTLD_LAZY);
+    ::dlerror(); // an earlier, unrelated error must not be taken for this one's
+    void *library = ::dlopen(path.c_str(), RTLD_LAZY);
+    if (!library)
+        loaderError_ = takeDlerror();
+    return library;
 }
 
 void *MacosPlatform::findSymbol(void *library, const std::string &name) {
@@ -53,7 +74,15 @@ void *MacosPlatform::findSymbol(void *library, const std::string &name) {
     // load has no symbols.
     if (!library)
         return nullptr;
-    return ::dlsym(library, name.c_str());
+    ::dlerror();
+    void *symbol = ::dlsym(library, name.c_str());
+    if (!symbol)
+        loaderError_ = takeDlerror();
+    return symbol;
+}
+
+std::optional<std::string> MacosPlatform::loaderError() {
+    return std::exchange(loaderError_, std::nullopt);
 }
 
 } // namespace platform::macos

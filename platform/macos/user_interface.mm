@@ -1,13 +1,17 @@
 // The user: log lines (NSLog), the critical alert (NSAlert), the modifier keys
-// (NSEvent), the privileged relaunch's script (NSAppleScript), and the autorelease
-// pool around a run of main.
+// (NSEvent), the privileged relaunch's script (NSAppleScript), work sent to the main
+// thread (the main dispatch queue), and the autorelease pool around a run of main.
 #include "platform/macos/macos_platform.hpp"
 #include "platform/macos/value_conversion.hpp"
 
 #import <AppKit/AppKit.h>
 
+#include <exception>
+
 #ifdef GNUSTEP
 #include "platform/macos/gnustep_declarations.h"
+#else
+#include <dispatch/dispatch.h>
 #endif
 
 namespace platform::macos {
@@ -16,7 +20,38 @@ namespace {
 
 constexpr NSUInteger kCriticalAlertStyle = 2; // NSAlertStyleCritical
 
+// The work and what it threw, carried across the main queue and back.
+struct MainThreadWork {
+    const std::function<void()> *work;
+    std::exception_ptr failure;
+};
+
+void runWork(void *context) {
+    auto *call = static_cast<MainThreadWork *>(context);
+    // Nothing may unwind through the dispatch queue: the failure is handed back to the
+    // waiting thread, which throws it there.
+    try {
+        (*call->work)();
+    } catch (...) {
+        call->failure = std::current_exception();
+    }
+}
+
 } // namespace
+
+void MacosPlatform::runOnMainThread(const std::function<void()> &work) {
+    if ([NSThread isMainThread]) {
+        work();
+        return;
+    }
+    // A runtime that runs main again on its own thread parks the first thread in its
+    // run loop, which serves the main queue: the work runs there while this thread
+    // waits for it.
+    MainThreadWork call{&work, nullptr};
+    dispatch_sync_f(dispatch_get_main_queue(), &call, runWork);
+    if (call.failure)
+        std::rethrow_exception(call.failure);
+}
 
 std::optional<std::uint64_t> MacosPlatform::modifierFlags() {
     if (![NSEvent respondsToSelector:@selector(modifierFlags)])
@@ -39,7 +74,14 @@ void MacosPlatform::log(const std::string &message) {
 }
 
 void MacosPlatform::showCriticalAlert(const std::string &message) {
-    [NSApplication sharedApplication]; // an alert runs modally for the application object
+    // An alert runs modally for the application object. A process that has made none
+    // yet has no activation policy that lets it come forward (started from a shell, it
+    // is prohibited from it), and an inactive application's alert opens behind the
+    // windows of the active one.
+    NSApplication *application = [NSApplication sharedApplication];
+    if ([application activationPolicy] == NSApplicationActivationPolicyProhibited)
+        [application setActivationPolicy:NSApplicationActivationPolicyRegular];
+    [application activateIgnoringOtherApps:YES];
     NSAlert *alert = [[NSAlert alloc] init];
     [alert setAlertStyle:static_cast<NSAlertStyle>(kCriticalAlertStyle)];
     [alert setMessageText:toNSString(message)];

@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::posix {
@@ -42,6 +45,53 @@ std::string resolvedExecutable(const std::string &link) {
     return link;
 }
 
+bool inBundle(const std::string &executable) {
+    std::size_t slash = executable.find_last_of('/');
+    return slash != std::string::npos &&
+           std::string_view(executable).substr(0, slash).ends_with("/Contents/MacOS");
+}
+
+bool sameFile(const std::string &a, const std::string &b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The executable whose bundle this process belongs to. A bundle's Contents/MacOS may
+// hold a link to a launcher shared by several bundles, and a link from elsewhere
+// (/usr/local/bin/viewer) may lead to a bundle's executable. So the path the process
+// was started by (execve's file name) is followed link by link, and the first path
+// that lies in a Contents/MacOS folder is taken as it is; when none does, the
+// executable's real path.
+std::string launchedExecutable() {
+    const std::string resolved = resolvedExecutable("/proc/self/exe");
+    const auto *started = reinterpret_cast<const char *>(::getauxval(AT_EXECFN));
+    if (!started || !*started)
+        return resolved;
+    std::string path = absolutePath(started);
+    for (int hop = 0; hop < 40; ++hop) {
+        if (inBundle(path))
+            return sameFile(path, resolved) ? path : resolved;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
+            break;
+        std::string next(target, static_cast<std::size_t>(length));
+        if (next.front() != '/')
+            next = path.substr(0, path.find_last_of('/') + 1) + next;
+        // The folder of a link's target as it really is; the file name stays, since it
+        // may be a link again.
+        const std::size_t slash = next.find_last_of('/');
+        char *folder = ::realpath(slash == 0 ? "/" : next.substr(0, slash).c_str(), nullptr);
+        if (!folder)
+            break;
+        path = appendPathComponent(folder, next.substr(slash + 1));
+        std::free(folder);
+    }
+    return resolved;
+}
+
 // X for X/Contents/MacOS/executable, else the executable's folder.
 std::string bundleOfExecutable(const std::string &executable) {
     std::size_t slash = executable.find_last_of('/');
@@ -62,9 +112,11 @@ Dictionary readInfoDictionary(const std::string &path) {
     if (file.status == WholeFile::Status::Unreadable)
         throw std::runtime_error("The Info.plist at " + path + " cannot be read: " + file.reason +
                                  ".");
-    std::optional<Value> root = parsePropertyList(file.bytes);
-    if (!root)
-        throw std::runtime_error("The Info.plist at " + path + " is not a valid property list.");
+    PropertyListRead read = readPropertyList(file.bytes);
+    if (!read.value)
+        throw std::runtime_error("The Info.plist at " + path + " is not a valid property list" +
+                                 (read.problem.empty() ? "" : ": " + read.problem) + ".");
+    const std::optional<Value> &root = read.value;
     if (const Dictionary *dictionary = root->asDictionary())
         return *dictionary;
     throw std::runtime_error("The Info.plist at " + path +
@@ -74,7 +126,7 @@ Dictionary readInfoDictionary(const std::string &path) {
 
 } // namespace
 
-PosixPlatform::PosixPlatform() : PosixPlatform(resolvedExecutable("/proc/self/exe")) {}
+PosixPlatform::PosixPlatform() : PosixPlatform(launchedExecutable()) {}
 
 // Made absolute now: the launch changes the working folder later.
 PosixPlatform::PosixPlatform(const std::string &executablePath)

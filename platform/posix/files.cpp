@@ -2,6 +2,7 @@
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/standardize_path.hpp"
+#include "platform/posix/whole_file.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +105,13 @@ FileKind PosixPlatform::fileKind(const std::string &path) {
     return S_ISDIR(info.st_mode) ? FileKind::Directory : FileKind::File;
 }
 
+std::optional<std::string> PosixPlatform::fileContents(const std::string &path) {
+    WholeFile file = readWholeFile(path);
+    if (!file.read())
+        return std::nullopt;
+    return std::move(file.bytes);
+}
+
 std::optional<std::vector<std::string>> PosixPlatform::directoryContents(const std::string &path) {
     DIR *folder = ::opendir(path.c_str());
     if (!folder)
@@ -131,7 +138,11 @@ bool PosixPlatform::removeFile(const std::string &path) {
 }
 
 std::optional<std::string> PosixPlatform::copyFile(const std::string &from, const std::string &to) {
-    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking, so that a FIFO in the file's place cannot stall the
+    // launch in open, and copied only when what was opened is a regular file: a device
+    // such as /dev/zero would never end.
+    FileDescriptor source(
+        retryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (!source.valid())
         return sourceError(from, errno);
     struct stat info;
@@ -139,6 +150,9 @@ std::optional<std::string> PosixPlatform::copyFile(const std::string &from, cons
         return sourceError(from, errno);
     if (S_ISDIR(info.st_mode))
         return "The file " + quoted(from) + " couldn\u2019t be copied because it is a folder.";
+    if (!S_ISREG(info.st_mode))
+        return "The file " + quoted(from) +
+               " couldn\u2019t be copied because it is not a regular file.";
 
     // The destination is always a new file of this user's own: nothing already at the
     // path (a file, or a link planted in a shared temporary folder) is followed or
@@ -182,23 +196,18 @@ std::string PosixPlatform::homeDirectory() {
     const char *home = std::getenv("HOME");
     if (home && *home)
         return home;
-    if (auto recorded = userDatabaseHome())
-        return *recorded;
-    throw std::runtime_error("The home folder of user " + std::to_string(::getuid()) +
-                             " cannot be found: HOME is not set and the user database has no "
-                             "entry for the user.");
+    // A user without either (a service account, a container's unnamed user id) has no
+    // home folder: the empty text, which answers no folder under it.
+    return userDatabaseHome().value_or("");
 }
 
 std::string PosixPlatform::standardizePath(const std::string &path) {
     return platform::posix::standardizePath(path, [this](std::string_view user) {
         if (!user.empty())
             return homeOfUser(std::string(user));
-        try {
-            return std::optional<std::string>(homeDirectory());
-        } catch (const std::runtime_error &) {
-            // Without a home folder the tilde stays as it is; the path is only shown.
-            return std::optional<std::string>();
-        }
+        // Without a home folder the tilde stays as it is; the path is only shown.
+        std::string home = homeDirectory();
+        return home.empty() ? std::optional<std::string>() : std::optional<std::string>(home);
     });
 }
 

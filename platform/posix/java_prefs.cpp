@@ -3,6 +3,7 @@
 #include "platform/posix/prefs_xml.hpp"
 #include "platform/posix/unicode.hpp"
 #include "platform/posix/whole_file.hpp"
+#include "platform/restrict_false_positive.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -64,6 +65,45 @@ std::string javaPrefsUserRoot(const std::string &home) {
     return home + "/.java/.userPrefs";
 }
 
+std::map<std::string, std::string> jvmSystemProperties(const std::vector<std::string> &options,
+                                                       const std::string &bundlePath) {
+    std::map<std::string, std::string> properties;
+    for (const std::string &entry : options) {
+        if (!entry.starts_with("-D"))
+            continue;
+        std::string option;
+        for (std::size_t at = 0;;) {
+            const std::size_t found = entry.find("$APP_ROOT", at);
+            option.append(entry, at, found == std::string::npos ? std::string::npos : found - at);
+            if (found == std::string::npos)
+                break;
+            option += bundlePath;
+            at = found + std::string_view("$APP_ROOT").size();
+        }
+        const std::size_t equals = option.find('=');
+        const std::string name =
+            option.substr(2, equals == std::string::npos ? equals : equals - 2);
+        if (!name.empty())
+            properties[name] = equals == std::string::npos ? "" : option.substr(equals + 1);
+    }
+    return properties;
+}
+
+std::optional<std::string>
+javaPrefsUserRootFor(const std::map<std::string, std::string> &jvmProperties,
+                     const std::optional<std::string> &databaseHome,
+                     const std::optional<std::string> &homeVariable) {
+    for (const char *property : {"java.util.prefs.userRoot", "user.home"})
+        if (auto given = jvmProperties.find(property); given != jvmProperties.end())
+            return javaPrefsUserRoot(given->second);
+    // Only an absolute home counts: a relative one would be looked up in whatever the
+    // working folder is.
+    for (const auto *home : {&databaseHome, &homeVariable})
+        if (*home && home->value().starts_with('/'))
+            return javaPrefsUserRoot(**home);
+    return std::nullopt;
+}
+
 std::string altBase64Encode(const std::vector<std::uint8_t> &bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
@@ -122,7 +162,10 @@ std::optional<std::string> javaPrefsFolderName(std::string_view nodeName) {
         bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
         bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
     }
+    // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+    BL_RESTRICT_FALSE_POSITIVE_BEGIN
     return "_" + altBase64Encode(bytes);
+    BL_RESTRICT_FALSE_POSITIVE_END
 }
 
 std::optional<std::string> javaPrefsNodeName(std::string_view folderName) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,22 @@ namespace platform::posix {
 
 // The user root under a home folder: <home>/.java/.userPrefs
 std::string javaPrefsUserRoot(const std::string &home);
+
+// The system properties ("-Dname=value") a list of JVM options sets, "$APP_ROOT"
+// replaced by the bundle path as the launcher replaces it in options; the last
+// setting of a name wins, as in the JVM, and "-Dname" alone sets the empty text.
+std::map<std::string, std::string> jvmSystemProperties(const std::vector<std::string> &options,
+                                                       const std::string &bundlePath);
+
+// The user root of a JVM given these system properties (name to value): under the
+// folder java.util.prefs.userRoot names, else under user.home, which the JVM takes from
+// the user database (`databaseHome`), and, where that has no entry, from HOME
+// (`homeVariable`) as current JDKs do. A relative property is taken from the current
+// folder, as the JVM does. Absent when there is no folder at all.
+std::optional<std::string>
+javaPrefsUserRootFor(const std::map<std::string, std::string> &jvmProperties,
+                     const std::optional<std::string> &databaseHome,
+                     const std::optional<std::string> &homeVariable);
 
 // The JDK's alternative Base64 (an alphabet without "/" and without letters of both
 // cases, so that names survive case-insensitive file systems), "=" padded.

@@ -2,8 +2,11 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -25,7 +28,20 @@ plist_t toNode(const Value &value) {
         }
         plist_t operator()(double d) const { return plist_new_real(d); }
         plist_t operator()(const Date &d) const {
-            return plist_new_date(static_cast<std::int32_t>(d.secondsSince2001), 0);
+            // libplist holds a date as 32-bit whole seconds and microseconds: the
+            // fraction is kept, and a date beyond that range is clamped to it (a plain
+            // conversion of such a number is undefined).
+            constexpr double earliest = std::numeric_limits<std::int32_t>::min();
+            constexpr double latest = std::numeric_limits<std::int32_t>::max();
+            const double time = std::isnan(d.secondsSince2001) ? 0.0 : d.secondsSince2001;
+            double whole = std::floor(time);
+            double micro = std::round((time - whole) * 1e6);
+            if (micro >= 1e6)
+                whole += 1, micro = 0;
+            if (whole < earliest || whole > latest)
+                whole = std::clamp(whole, earliest, latest), micro = 0;
+            return plist_new_date(static_cast<std::int32_t>(whole),
+                                  static_cast<std::int32_t>(micro));
         }
         plist_t operator()(const Data &d) const {
             return plist_new_data(reinterpret_cast<const char *>(d.bytes.data()), d.bytes.size());

@@ -13,7 +13,8 @@ namespace platform::posix {
 
 class PosixPlatform : public Platform {
   public:
-    // The bundle is found from this process's executable (/proc/self/exe).
+    // The bundle is found from the path this process was started by, followed link by
+    // link into a bundle's Contents/MacOS, else from its real executable.
     PosixPlatform();
     // The bundle is found from the given executable path (for tests and tools).
     explicit PosixPlatform(const std::string &executablePath);
@@ -28,6 +29,7 @@ class PosixPlatform : public Platform {
 
     FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;
+    std::optional<std::string> fileContents(const std::string &path) override;
     bool removeFile(const std::string &path) override;
     std::optional<std::string> copyFile(const std::string &from, const std::string &to) override;
     std::optional<std::string> createUniqueFile(const std::string &pathTemplate,
@@ -47,6 +49,8 @@ class PosixPlatform : public Platform {
     std::vector<std::pair<std::string, std::string>> environment() override;
     bool setEnvironment(const std::string &name, const std::string &value) override;
     void unsetEnvironment(const std::string &name) override;
+    bool leaveReexecutionNote(const std::string &note) override;
+    std::optional<std::string> takeReexecutionNote() override;
 
     std::optional<std::uint64_t> modifierFlags() override;
 
@@ -55,6 +59,9 @@ class PosixPlatform : public Platform {
 
     void *openLibrary(const std::string &path) override;
     void *findSymbol(void *library, const std::string &name) override;
+    std::optional<std::string> loaderError() override;
+
+    bool isSandboxed() override;
 
     void log(const std::string &message) override;
     void showCriticalAlert(const std::string &message) override;
@@ -67,6 +74,8 @@ class PosixPlatform : public Platform {
     // language folder of the bundle has one.
     bool stringsLoaded_ = false;
     Dictionary strings_;
+    // The reason of the last failed openLibrary or findSymbol, until it is read.
+    std::optional<std::string> loaderError_;
 };
 
 } // namespace platform::posix

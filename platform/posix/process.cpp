@@ -1,16 +1,21 @@
 #include "platform/posix/file_descriptor.hpp"
+#include "platform/posix/java_tools.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/task_runner.hpp"
 #include "platform/posix/unicode.hpp"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::posix {
 
@@ -43,7 +48,93 @@ bool segmentsInsideFile(const std::string &path) {
     return true;
 }
 
+// The re-execution note is an anonymous memory file left open across exec: its
+// descriptor is inherited by the image executed again and found there by its name.
+// The JVM's own child processes do not inherit it (Java closes every descriptor above
+// standard error in a child), and nothing of it is in the environment.
+constexpr const char *kNoteName = "bundle-launcher-reexecution-note";
+int noteDescriptor = -1;
+
+bool writeAll(int fd, const std::string &bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> readAllFrom(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+bool isNoteDescriptor(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char target[256];
+    ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n < 0)
+        return false;
+    const std::string expected = std::string("/memfd:") + kNoteName;
+    return std::string(target, static_cast<std::size_t>(n)).starts_with(expected);
+}
+
 } // namespace
+
+bool PosixPlatform::leaveReexecutionNote(const std::string &note) {
+    if (noteDescriptor >= 0)
+        ::close(noteDescriptor);
+    // No MFD_CLOEXEC: the descriptor must outlive the exec.
+    noteDescriptor = ::memfd_create(kNoteName, 0);
+    if (noteDescriptor < 0)
+        return false;
+    if (!writeAll(noteDescriptor, note)) {
+        ::close(noteDescriptor);
+        noteDescriptor = -1;
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> PosixPlatform::takeReexecutionNote() {
+    std::vector<int> found;
+    if (DIR *folder = ::opendir("/proc/self/fd")) {
+        const int own = ::dirfd(folder);
+        while (const dirent *entry = ::readdir(folder)) {
+            char *end = nullptr;
+            long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && fd != own && fd > 2 &&
+                isNoteDescriptor(static_cast<int>(fd)))
+                found.push_back(static_cast<int>(fd));
+        }
+        ::closedir(folder);
+    }
+    // Every note found is closed; the first one read is the answer.
+    std::optional<std::string> note;
+    for (int fd : found) {
+        if (!note)
+            note = readAllFrom(fd);
+        ::close(fd);
+        if (fd == noteDescriptor)
+            noteDescriptor = -1;
+    }
+    return note;
+}
 
 unsigned PosixPlatform::userId() {
     return ::getuid();
@@ -79,8 +170,10 @@ void PosixPlatform::unsetEnvironment(const std::string &name) {
 }
 
 TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std::string> &args) {
-    // The exit status is not looked at: callers read only what the tool printed.
-    ProcessResult result = runProcess(path, args);
+    // The exit status is not looked at: callers read only what the tool printed. The
+    // Java search's two macOS tools are answered by stand-ins where they are absent.
+    std::optional<ProcessResult> standIn = answerJavaToolStandIn(path, args);
+    ProcessResult result = standIn ? std::move(*standIn) : runProcess(path, args);
     TaskOutput output;
     if (isValidUtf8(result.standardOutput))
         output.standardOutput = std::move(result.standardOutput);
@@ -89,10 +182,25 @@ TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std
     return output;
 }
 
+namespace {
+
+std::optional<std::string> takeDlerror() {
+    const char *error = ::dlerror();
+    return error ? std::optional<std::string>(error) : std::nullopt;
+}
+
+} // namespace
+
 void *PosixPlatform::openLibrary(const std::string &path) {
-    if (!segmentsInsideFile(path))
+    if (!segmentsInsideFile(path)) {
+        loaderError_ = path + ": a loadable segment reaches past the end of the file";
         return nullptr;
-    return ::dlopen(path.c_str(), RTLD_LAZY);
+    }
+    ::dlerror(); // an earlier, unrelated error must not be taken for this one's
+    void *library = ::dlopen(path.c_str(), RTLD_LAZY);
+    if (!library)
+        loaderError_ = takeDlerror();
+    return library;
 }
 
 void *PosixPlatform::findSymbol(void *library, const std::string &name) {
@@ -100,7 +208,22 @@ void *PosixPlatform::findSymbol(void *library, const std::string &name) {
     // load has no symbols.
     if (!library)
         return nullptr;
-    return ::dlsym(library, name.c_str());
+    ::dlerror();
+    void *symbol = ::dlsym(library, name.c_str());
+    if (!symbol)
+        loaderError_ = takeDlerror();
+    return symbol;
+}
+
+std::optional<std::string> PosixPlatform::loaderError() {
+    return std::exchange(loaderError_, std::nullopt);
+}
+
+bool PosixPlatform::isSandboxed() {
+    // Flatpak puts /.flatpak-info into every sandbox it makes; snapd sets SNAP to the
+    // snap's folder. A container (/.dockerenv, say) is not an application sandbox.
+    const char *snap = std::getenv("SNAP");
+    return (snap && *snap) || ::access("/.flatpak-info", F_OK) == 0;
 }
 
 } // namespace platform::posix

@@ -1,5 +1,7 @@
 #include "platform/posix/standardize_path.hpp"
 
+#include "platform/restrict_false_positive.hpp"
+
 #include <vector>
 
 namespace platform::posix {
@@ -61,8 +63,12 @@ std::string standardizePath(const std::string &path, const HomeLookup &homeOf) {
         result += kept[i];
     }
     // A relative path made only of "." components stays the current folder.
-    if (result.empty())
+    if (result.empty()) {
+        // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+        BL_RESTRICT_FALSE_POSITIVE_BEGIN
         result = ".";
+        BL_RESTRICT_FALSE_POSITIVE_END
+    }
     return result;
 }
 

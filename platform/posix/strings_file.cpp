@@ -189,7 +189,7 @@ class OldStyleParser {
             return std::string("'") + static_cast<char>(lead) + "'";
         // Decode one UTF-8 sequence (the text was validated) to name it by code point.
         std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t codePoint = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        char32_t codePoint = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
         for (std::size_t offset = 1; offset < length; ++offset)
             codePoint =
                 codePoint << 6 | (static_cast<unsigned char>(text_[position_ + offset]) & 0x3F);

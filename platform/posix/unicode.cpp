@@ -61,6 +61,17 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+bool holdsEncodedSurrogate(std::string_view text) {
+    for (std::size_t at = text.find('\xED'); at != std::string_view::npos && at + 2 < text.size();
+         at = text.find('\xED', at + 1)) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        const auto third = static_cast<unsigned char>(text[at + 2]);
+        if (second >= 0xA0 && second <= 0xBF && (third & 0xC0) == 0x80)
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::u16string> utf8ToUtf16(std::string_view text) {
     std::u16string units;
     for (std::size_t pos = 0; pos < text.size();) {

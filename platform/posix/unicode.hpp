@@ -20,6 +20,10 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t &pos);
 // Well-formed UTF-8: no overlong forms, no encoded surrogates, nothing past U+10FFFF.
 bool isValidUtf8(std::string_view text);
 
+// Whether the bytes hold a surrogate code point encoded the way UTF-8 would encode a
+// character (ED A0..BF xx): what an XML reader makes of "&#xD800;".
+bool holdsEncodedSurrogate(std::string_view text);
+
 // Absent when the text is not valid UTF-8.
 std::optional<std::u16string> utf8ToUtf16(std::string_view text);
 

@@ -1,20 +1,32 @@
 // User defaults on Linux are the application's own Java preferences: what it stores
 // with java.util.prefs under /com/example/viewer is what the launcher reads for the
 // key "/com/example/viewer/" (as on macOS, where the JDK keeps the same node in the
-// application's defaults).
+// application's defaults), in the store that application's JVM uses.
 #include "platform/posix/java_prefs.hpp"
 #include "platform/posix/posix_platform.hpp"
+
+#include <cstdlib>
 
 namespace platform::posix {
 
 std::optional<Dictionary> PosixPlatform::userDefaultsDictionary(const std::string &key) {
-    // Without an absolute home folder there is no store to read (a relative one would
-    // be looked up in whatever the working folder is).
-    const std::string home = homeDirectory();
-    if (!home.starts_with('/'))
+    // The store is where the application's JVM keeps it: under the folder the bundle's
+    // own JVMOptions name for java.util.prefs.userRoot or user.home, else under the
+    // home folder of the user database, which is not HOME's when the two differ.
+    std::vector<std::string> options;
+    const Dictionary info = infoDictionary();
+    if (const Value *listed = info.find("JVMOptions"))
+        if (const Array *entries = listed->asArray())
+            for (std::size_t i = 0; i < entries->size(); ++i)
+                if (const std::string *text = (*entries)[i].asString())
+                    options.push_back(*text);
+    const char *home = std::getenv("HOME");
+    const auto root =
+        javaPrefsUserRootFor(jvmSystemProperties(options, bundlePath()), userDatabaseHome(),
+                             home && *home ? std::optional<std::string>(home) : std::nullopt);
+    if (!root)
         return std::nullopt;
-    return readJavaPrefsNode(javaPrefsUserRoot(home), key,
-                             [this](const std::string &line) { log(line); });
+    return readJavaPrefsNode(*root, key, [this](const std::string &line) { log(line); });
 }
 
 } // namespace platform::posix

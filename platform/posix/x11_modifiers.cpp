@@ -55,7 +55,7 @@ std::uint64_t modifierFlagsFromX11Mask(unsigned mask) {
         std::uint64_t flag;
     } table[] = {
         {X11LockMask, 0x10000}, {X11ShiftMask, 0x20000}, {X11ControlMask, 0x40000},
-        {X11Mod1Mask, 0x80000}, {X11Mod4Mask, 0x100000}, {X11Mod2Mask, 0x200000},
+        {X11Mod1Mask, 0x80000}, {X11Mod4Mask, 0x100000},
     };
     std::uint64_t flags = 0;
     for (const auto &row : table)

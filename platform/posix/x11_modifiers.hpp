@@ -21,8 +21,10 @@ enum X11ModifierMask : unsigned {
 };
 
 // Shift -> Shift (0x20000), Lock -> Caps Lock (0x10000), Control -> Control
-// (0x40000), Mod1 -> Option (0x80000), Mod4 -> Command (0x100000), Mod2 -> numeric pad
-// (0x200000). Mod3, Mod5 and the pointer buttons have no counterpart.
+// (0x40000), Mod1 -> Option (0x80000), Mod4 -> Command (0x100000). Mod2 is Num Lock, a
+// lock and not a held key: the numeric-pad flag (0x200000) tells of a keypad key in
+// an event, which a pointer query cannot see, so it is never set. Mod3, Mod5 and the
+// pointer buttons have no counterpart either.
 std::uint64_t modifierFlagsFromX11Mask(unsigned mask);
 
 // The mask on the display's default root window; absent when libX11 cannot be loaded

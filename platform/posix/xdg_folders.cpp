@@ -114,8 +114,11 @@ std::optional<std::string> answerInDomain(StandardFolder folder, FolderDomain do
         return xdgBaseDirectory(sources, "XDG_DATA_HOME", ".local/share");
     case StandardFolder::Caches:
         return xdgBaseDirectory(sources, "XDG_CACHE_HOME", ".cache");
-    case StandardFolder::AutosavedInformation:
-        return xdgBaseDirectory(sources, "XDG_DATA_HOME", ".local/share") + "/Autosave Information";
+    case StandardFolder::AutosavedInformation: {
+        // No data folder (no home and no XDG_DATA_HOME), no folder inside it.
+        const std::string data = xdgBaseDirectory(sources, "XDG_DATA_HOME", ".local/share");
+        return data.empty() ? std::string() : data + "/Autosave Information";
+    }
     case StandardFolder::Desktop:
     case StandardFolder::Documents:
     case StandardFolder::Downloads:

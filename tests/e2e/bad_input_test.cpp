@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <map>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +164,53 @@ std::string utf16le(const std::string &ascii) {
     return out;
 }
 
+// A text object of a binary property list: ASCII bytes (marker 0x50) or UTF-16 units
+// (0x60), whatever they hold.
+std::string textObject(unsigned char marker, std::size_t count, const std::string &bytes) {
+    std::string out;
+    if (count < 15)
+        out += static_cast<char>(marker | count);
+    else
+        out += {static_cast<char>(marker | 0x0F), '\x10', static_cast<char>(count)};
+    return out + bytes;
+}
+std::string ascii(const std::string &text) {
+    return textObject(0x50, text.size(), text);
+}
+std::string utf16(const std::u16string &units) {
+    std::string bytes;
+    for (char16_t unit : units)
+        bytes += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+    return textObject(0x60, units.size(), bytes);
+}
+
+// A binary Info.plist of ASCII keys and text objects made by hand, for texts no writer
+// would make (fewer than 15 entries, objects one byte wide in references).
+std::string binaryInfo(const std::vector<std::pair<std::string, std::string>> &entries) {
+    const std::size_t count = entries.size();
+    std::vector<std::string> objects(1, std::string(1, static_cast<char>(0xD0 | count)));
+    for (std::size_t i = 0; i < count; ++i) {
+        objects[0] += static_cast<char>(1 + i);
+        objects.push_back(ascii(entries[i].first));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        objects[0] += static_cast<char>(1 + count + i);
+        objects.push_back(entries[i].second);
+    }
+    std::string bytes = "bplist00", table;
+    for (const std::string &object : objects) {
+        table += {static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xFF)};
+        bytes += object;
+    }
+    std::string trailer(32, '\0');
+    trailer[6] = 2; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = static_cast<char>(objects.size());
+    trailer[30] = static_cast<char>(bytes.size() >> 8);
+    trailer[31] = static_cast<char>(bytes.size() & 0xFF);
+    return bytes + table + trailer;
+}
+
 // The last entries of the vector handed to JLI_Launch.
 std::vector<std::string> tail(const RunResult &result, std::size_t count) {
     std::vector<std::string> argv = result.calls.at(0).arguments();
@@ -224,6 +273,37 @@ std::vector<Case> cases() {
                      writePropertyList(Value(texts({"JVMRuntime"})), PlistFormat::Xml));
              },
          .alert = infoPlistNamed},
+        // Texts refused whole, not launched cut short or with a character dropped.
+        {.what = "a zero character in a binary Info.plist's ASCII text",
+         .layout =
+             [](Bundle &b) {
+                 b.writeInfoPlistBytes(binaryInfo(
+                     {{"JVMRuntime", ascii("jre")},
+                      {"JVMMainClassName", ascii(std::string("org.example.Main\0Evil", 21))}}));
+             },
+         .alert = infoPlistNamed,
+         .alsoSays = "JVMMainClassName holds a zero character"},
+        {.what = "a lone UTF-16 surrogate in a binary Info.plist's text",
+         .layout =
+             [](Bundle &b) {
+                 b.writeInfoPlistBytes(binaryInfo(
+                     {{"JVMRuntime", ascii("jre")},
+                      {"JVMMainClassName", utf16(u"org.example.Main" +
+                                                 std::u16string(1, char16_t(0xD800)) + u"Evil")}}));
+             },
+         .alert = infoPlistNamed,
+         .alsoSays = "JVMMainClassName holds a UTF-16 surrogate without its partner"},
+        {.what = "a hand-made binary Info.plist",
+         .layout =
+             [](Bundle &b) {
+                 b.writeInfoPlistBytes(
+                     binaryInfo({{"JVMRuntime", ascii("jre")},
+                                 {"JVMMainClassName", utf16(u"org.\u00E9xample.Main")}}));
+             },
+         .check =
+             [](const Bundle &, const RunResult &result) {
+                 EXPECT_EQ(tail(result, 1).at(0), "org.\u00E9xample.Main");
+             }},
         {.what = "an Info.plist that is a folder",
          .layout =
              [](Bundle &b) {
@@ -234,8 +314,20 @@ std::vector<Case> cases() {
 
         // --- every key of the key table with a value of the wrong kind
         wrongKind("JVMDebug", Value(texts({"YES"})), "a list"),
-        wrongKind("CFBundleName", Value(plist({{"en", "Viewer"}})), "a dictionary",
-                  [](Dictionary &info) { info.set("JVMDebug", true); }),
+        // Only the opening debug line shows the name: it is shown as it is and the
+        // launch goes on, as it would without debugging.
+        {.what = "CFBundleName holds a dictionary, with debugging on",
+         .info =
+             [](Dictionary &info) {
+                 info.set("CFBundleName", Value(plist({{"en", "Viewer"}})));
+                 info.set("JVMDebug", true);
+             },
+         .check =
+             [](const Bundle &, const RunResult &result) {
+                 EXPECT_TRUE(result.logged("int launch(char *, int, char **) \n\n\n\nLoading "
+                                           "Application '{en = Viewer; }'"))
+                     << result.describe();
+             }},
         wrongKind("WorkingDirectory", Value(std::int64_t{7}), "an integer"),
         wrongKind("JVMRuntime", Value(texts({"jre"})), "a list"),
         wrongKind("JVMVersion", Value(1.8), "a real number"),
@@ -336,6 +428,14 @@ std::vector<Case> cases() {
          .info = [](Dictionary &info) { info.set("JVMJNLPLauncher", "app.jnlp"); },
          .layout = [](Bundle &b) { fs::create_directory(b.path() / "app.jnlp"); },
          .alert = "File copy error"},
+        {.what = "a JNLP file that is a FIFO",
+         .info = [](Dictionary &info) { info.set("JVMJNLPLauncher", "app.jnlp"); },
+         .layout = [](Bundle &b) { ASSERT_EQ(mkfifo((b.path() / "app.jnlp").c_str(), 0600), 0); },
+         .alert = "File copy error"},
+        {.what = "a JNLP file that is a link to /dev/zero",
+         .info = [](Dictionary &info) { info.set("JVMJNLPLauncher", "app.jnlp"); },
+         .layout = [](Bundle &b) { fs::create_symlink("/dev/zero", b.path() / "app.jnlp"); },
+         .alert = "File copy error"},
         {.what = "a JNLP file with odd bytes in it",
          .info = [](Dictionary &info) { info.set("JVMJNLPLauncher", "app.jnlp"); },
          .layout = [](Bundle &b) { b.writeFile("app.jnlp", garbage(3000)); },
@@ -403,6 +503,8 @@ std::vector<Case> cases() {
          .info =
              [](Dictionary &info) {
                  info.set("JVMDefaultOptions", Value(plist({{"-Xmx", "-Xmx256m"}})));
+                 // The JVM's store, and so the launcher's, is under user.home.
+                 info.set("JVMOptions", Value(texts({"-Duser.home=$APP_ROOT/../home"})));
              },
          .layout =
              [](Bundle &b) {
@@ -414,13 +516,11 @@ std::vector<Case> cases() {
          .check =
              [](const Bundle &b, const RunResult &result) {
                  const std::string prefix =
-                     "Ignoring the Java preferences file " +
-                     (b.home() / ".java/.userPrefs/org/example/viewer/JVMOptions/prefs.xml")
-                         .string() +
-                     ": ";
+                     "Ignoring the Java preferences file " + b.str() +
+                     "/../home/.java/.userPrefs/org/example/viewer/JVMOptions/prefs.xml: ";
                  std::size_t lines = 0;
                  for (const auto &message : result.messages())
-                     lines += message.starts_with(prefix) ? 1 : 0;
+                     lines += message.starts_with(prefix) ? 1u : 0u;
                  EXPECT_EQ(lines, 1u) << result.describe();
                  EXPECT_EQ(tail(result, 2).front(), "-Xmx256m") << "the bundle's own default";
              }},
@@ -428,8 +528,50 @@ std::vector<Case> cases() {
     return table;
 }
 
-// Runs one row; a failed assertion ends only this row.
-void runCase(const Case &c) {
+// The user a row that needs one runs as when the tests run as root.
+constexpr uid_t kNobody = 65534;
+
+// How a row is run as an unprivileged user: directly when the tests are not root;
+// as root, the row's files are handed to nobody and the launcher is started through
+// setpriv with nobody's ids. Absent, with the reason, when neither is possible.
+struct Unprivileged {
+    std::vector<std::string> wrapper;
+    std::string impossible;
+};
+
+Unprivileged unprivilegedRun(const Bundle &bundle) {
+    if (geteuid() != 0)
+        return {};
+    if (system("command -v setpriv >/dev/null 2>&1") != 0)
+        return {{}, "running as root, and setpriv (to run as nobody) is missing"};
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(bundle.temp().path(), error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        lchown(it->path().c_str(), kNobody, kNobody);
+    if (error || chown(bundle.temp().path().c_str(), kNobody, kNobody) != 0)
+        return {{}, "running as root, and the row's files cannot be handed to nobody"};
+    const std::string id = std::to_string(kNobody);
+    return {{"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"}, {}};
+}
+
+std::string testName(const testing::TestParamInfo<Case> &info) {
+    std::string name;
+    for (char c : info.param.what)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+class BadInput : public testing::TestWithParam<Case> {};
+
+// Each row: nothing crashes, hangs or touches the fixture's files, and every failure
+// says what was wrong.
+TEST_P(BadInput, EndsAsItShould) {
+    const Case &c = GetParam();
     Bundle bundle(c.bundleName);
     if (c.recordingRuntime)
         bundle.installRecordingRuntime("jre");
@@ -444,6 +586,12 @@ void runCase(const Case &c) {
     RunOptions options = c.options ? c.options(bundle) : RunOptions{};
     options.environment.emplace_back("TMPDIR", temporary.string());
     options.timeout = std::chrono::seconds(60);
+    if (c.needsUnprivilegedUser) {
+        Unprivileged run = unprivilegedRun(bundle);
+        if (!run.impossible.empty())
+            GTEST_SKIP() << "the row needs an unprivileged user: " << run.impossible;
+        options.wrapper = run.wrapper;
+    }
 
     const Snapshot before = snapshot(bundle.temp().path());
     RunResult result = bundle.run(options);
@@ -478,18 +626,12 @@ void runCase(const Case &c) {
     }
 }
 
-TEST(BadInput, NothingCrashesHangsOrTouchesFilesAndEveryFailureSaysWhatWasWrong) {
-    const bool privileged = geteuid() == 0;
-    for (const Case &c : cases()) {
-        SCOPED_TRACE(c.what);
-        if (c.needsUnprivilegedUser && privileged) {
-            // Root lists any folder: the row would show nothing.
-            std::cout << "[   NOTE   ] skipped as root: " << c.what << "\n";
-            continue;
-        }
-        runCase(c);
-    }
+// Rows print as their description in gtest's messages.
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadInput, testing::ValuesIn(cases()), testName);
 
 } // namespace
 } // namespace e2e

@@ -148,8 +148,8 @@ TEST_F(RealJvmCommand, DefaultOptionsStoredThroughJavaPreferencesReplaceAndExten
 
     // The application's own preferences, stored by a real Java program into the
     // fixture home. The JDK takes its home from the user database, not from HOME, so
-    // user.home points it there as well. Viewer_Pro is a node name the JDK stores
-    // under an encoded folder name.
+    // user.home points it there, for the writer and for the bundle's JVM alike.
+    // Viewer_Pro is a node name the JDK stores under an encoded folder name.
     const std::string withEscapes = "<&\"caf\xc3\xa9\">";
     RunResult stored =
         runProgram({*BuildPaths::jdkHome() + "/bin/java", "-Duser.home=" + home, "-cp",
@@ -189,6 +189,7 @@ TEST_F(RealJvmCommand, DefaultOptionsStoredThroughJavaPreferencesReplaceAndExten
             plist({{"JVMRuntime", "jdk"},
                    {"CFBundleIdentifier", c.identifier},
                    {"JVMMainClassName", "LaunchReport"},
+                   {"JVMOptions", texts({"-Duser.home=" + home})},
                    {"JVMDefaultOptions",
                     plist({{"heap", "-Dheap.bundle=yes"}, {"kept", "-Dkept.bundle=yes"}})}}));
         RunResult result =
@@ -425,6 +426,7 @@ TEST(CommandContent, AMalformedParentNodeIsIgnoredWhileItsJVMOptionsChildStillCo
     bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
                                  {"CFBundleIdentifier", "org.example.viewer"},
                                  {"JVMMainClassName", "Main"},
+                                 {"JVMOptions", texts({"-Duser.home=" + bundle.home().string()})},
                                  {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}})}}));
     RunResult result = bundle.run();
     ASSERT_EQ(result.exitStatus, 0) << result.describe();

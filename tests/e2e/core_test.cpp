@@ -1,6 +1,7 @@
 // The launcher's own steps, run for real: failure reporting, the debug flag, the
 // working directory and the reading of Info.plist.
 #include "harness.hpp"
+#include "support/hidden_java.hpp"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,33 @@ TEST(Core, TheOpeningLineShowsNullWithoutBundleName) {
         << result.describe();
 }
 
+TEST(Core, JVMDebugNeverChangesWhetherTheBundleLaunches) {
+    // A bundle name of the wrong kind is only shown by the opening line: the launch with
+    // debugging on is the launch without it.
+    std::vector<std::vector<std::string>> vectors;
+    for (bool debugging : {false, true}) {
+        SCOPED_TRACE(debugging);
+        RecordingBundle bundle;
+        bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
+                                     {"JVMMainClassName", "Main"},
+                                     {"CFBundleName", 42},
+                                     {"JVMDebug", debugging}}));
+        RunResult result = bundle.run();
+        ASSERT_EQ(result.exitStatus, 0) << result.describe();
+        EXPECT_FALSE(result.alert());
+        EXPECT_EQ(result.logged(kLaunchTag + " \n\n\n\nLoading Application '42'"), debugging)
+            << result.describe();
+        ASSERT_EQ(result.calls.size(), 1u) << result.describe();
+        std::vector<std::string> argv = result.calls[0].arguments();
+        argv.erase(argv.begin()); // the command name holds the bundle's own folder
+        for (auto &entry : argv)
+            if (auto at = entry.find(bundle.temp().str()); at != std::string::npos)
+                entry.replace(at, bundle.temp().str().size(), "<temp>");
+        vectors.push_back(argv);
+    }
+    EXPECT_EQ(vectors[0], vectors[1]);
+}
+
 TEST(Core, TheWorkingDirectoryBecomesTheProcesssDirectory) {
     struct Case {
         const char *what;
@@ -146,11 +174,15 @@ TEST(Core, ABrokenInfoPlistStopsWithAReasonNamingTheFile) {
 }
 
 TEST(Core, WithoutInfoPlistTheSystemSearchRunsAndFails) {
-    // No Info.plist means no JVMRuntime: the system search runs first, and this machine
-    // has neither the applet plug-in nor java_home, so the runtime load fails before
-    // the main class is ever asked for.
+    // No Info.plist means no JVMRuntime: the system search runs first, and with the
+    // machine's Java hidden it finds nothing, so the runtime load fails before the main
+    // class is ever asked for.
+    std::string whyNot;
+    auto hidden = testing_support::hideSystemJava(whyNot);
+    if (!hidden)
+        GTEST_SKIP() << whyNot;
     Bundle bundle;
-    RunResult result = bundle.run();
+    RunResult result = bundle.run({.wrapper = *hidden});
     EXPECT_EQ(result.exitStatus, 1) << result.describe();
     EXPECT_EQ(result.alert(), "JRELoadError") << result.describe();
     EXPECT_TRUE(result.logged("NSString *findJavaDylib(NSString *, _Bool, _Bool, _Bool, _Bool) "

@@ -231,6 +231,12 @@ JavaReport parseJavaReport(const std::string &text) {
         words >> kind >> first >> second;
         if (kind == "arg") {
             report.arguments.push_back(testing_support::hexDecode(first));
+        } else if (kind == "envname") {
+            report.environmentNames.push_back(testing_support::hexDecode(first));
+        } else if (kind == "childenvname") {
+            report.childEnvironmentNames.push_back(testing_support::hexDecode(first));
+        } else if (kind == "fd") {
+            report.openFiles.push_back(testing_support::hexDecode(first));
         } else if (kind == "cwd") {
             report.cwd = testing_support::hexDecode(first);
         } else if (kind == "property" || kind == "env") {
@@ -494,14 +500,14 @@ RunResult Bundle::run(const RunOptions &options) const {
         if (value)
             env.push_back(name + "=" + *value);
 
-    std::string program = executable().string();
+    std::string program = options.program.value_or(executable().string());
     std::vector<std::string> argv;
     if (options.wrapper.empty()) {
         argv.push_back(options.argv0.value_or(program));
     } else {
         argv = options.wrapper;
+        argv.push_back(program);
         program = argv.front();
-        argv.push_back(executable().string());
     }
     argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
 

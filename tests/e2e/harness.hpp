@@ -81,6 +81,9 @@ struct JavaReport {
     std::map<std::string, std::optional<std::string>> properties;
     std::optional<std::string> cwd;
     std::map<std::string, std::optional<std::string>> environment;
+    // With LAUNCH_REPORT_ALL_ENV: every variable name, those a child process receives,
+    // and what each open descriptor refers to.
+    std::vector<std::string> environmentNames, childEnvironmentNames, openFiles;
 };
 
 JavaReport parseJavaReport(const std::string &text);
@@ -88,8 +91,11 @@ JavaReport parseJavaReport(const std::string &text);
 struct RunOptions {
     // Program arguments after argv[0]; any bytes.
     std::vector<std::string> arguments;
-    // argv[0]; the executable's path when absent.
+    // argv[0]; the path executed when absent.
     std::optional<std::string> argv0;
+    // The path executed (a link to the launcher, say); the executable's path when
+    // absent.
+    std::optional<std::string> program;
     // Variables set (or, when absent, removed) over the harness's base environment.
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;
     // The directory the child starts in; the bundle's parent folder when absent.

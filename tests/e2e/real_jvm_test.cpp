@@ -73,15 +73,16 @@ TEST_F(RealJvm, TheJavaProgramReceivesTheSubstitutedCommandLine) {
 }
 
 TEST_F(RealJvm, TheProcessEndsAsTheJvmDecides) {
-    // JLI_Launch's own result never becomes the exit status; a System.exit inside the
-    // JVM ends the launcher's process with its status, since the JVM runs in it.
+    // The process ends as java would: with JLI_Launch's result when it returns (1 when
+    // main throws), and with the status of a System.exit inside the JVM, which runs in
+    // the launcher's process.
     struct Case {
         const char *what;
         std::vector<std::string> arguments;
         int exitStatus;
     } cases[] = {
         {"main returns", {"done"}, 0},
-        {"main throws: JLI_Launch returns 1", {"--throw"}, 0},
+        {"main throws: JLI_Launch returns 1", {"--throw"}, 1},
         {"System.exit(3)", {"--exit-status=3"}, 3},
     };
     for (const auto &c : cases) {
@@ -93,6 +94,28 @@ TEST_F(RealJvm, TheProcessEndsAsTheJvmDecides) {
         EXPECT_THAT(parseJavaReport(result.standardOutput).arguments,
                     ElementsAreArray(c.arguments));
         EXPECT_FALSE(result.alert());
+    }
+}
+
+TEST_F(RealJvm, ALaunchFailureInsideTheJvmEndsNonZero) {
+    struct Case {
+        const char *what;
+        const char *mainClass;
+        platform::Array options;
+    } cases[] = {
+        {"an option the JVM does not know", "LaunchReport", texts({"-XX:+NoSuchFlag"})},
+        {"a main class that is not there", "NoSuchMain", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle bundle;
+        bundle.installJdkRuntime("jdk");
+        bundle.installJavaFixture();
+        bundle.writeInfoPlist(plist(
+            {{"JVMRuntime", "jdk"}, {"JVMMainClassName", c.mainClass}, {"JVMOptions", c.options}}));
+        RunResult result = bundle.run({});
+        EXPECT_NE(result.exitStatus, 0) << result.describe();
+        EXPECT_TRUE(parseJavaReport(result.standardOutput).arguments.empty());
     }
 }
 
@@ -108,31 +131,53 @@ TEST_F(RealJvm, EachRuntimeLayoutLaunches) {
     }
 }
 
-TEST_F(RealJvm, ARexecutionByLibjliHandsTheVectorOnOnce) {
+TEST_F(RealJvm, ARexecutionByLibjliHandsTheVectorOnOnceAndLeavesNoMark) {
     // With a folder holding libjvm.so on LD_LIBRARY_PATH (after another, so that the
     // library does not take it for its own setting), libjli sets LD_LIBRARY_PATH and
-    // executes the launcher again with the JVM vector as its argv.
-    Bundle bundle;
-    prepare(bundle, plist({{"JVMArguments", texts({"--bundle-argument"})}}));
-    const std::string libraryPath =
-        bundle.temp().str() + "/nothing-here:" + *BuildPaths::jdkHome() + "/lib/server";
-    RunResult result = bundle.run({
-        .arguments = {"program argument", "Grüße"},
-        .environment = {{"LD_LIBRARY_PATH", libraryPath},
-                        {"LAUNCH_REPORT_ENV", "LD_LIBRARY_PATH,BUNDLE_LAUNCHER_JLI_PID,"
-                                              "BUNDLE_LAUNCHER_JLI_LIBRARY"}},
-    });
-    ASSERT_EQ(result.exitStatus, 0) << result.describe();
-    JavaReport report = parseJavaReport(result.standardOutput);
-    EXPECT_THAT(report.arguments, ElementsAre("--bundle-argument", "program argument", "Grüße"))
-        << result.describe();
-    ASSERT_TRUE(report.environment["LD_LIBRARY_PATH"]);
-    EXPECT_NE(*report.environment["LD_LIBRARY_PATH"], libraryPath)
-        << "libjli rewrote LD_LIBRARY_PATH, so the launcher was executed again";
-    EXPECT_EQ(report.environment["BUNDLE_LAUNCHER_JLI_PID"], std::nullopt)
-        << "the run executed again removes the launcher's mark";
-    EXPECT_EQ(report.environment["BUNDLE_LAUNCHER_JLI_LIBRARY"], std::nullopt);
-    EXPECT_FALSE(result.alert());
+    // executes the launcher again with the JVM vector as its argv. With another
+    // LD_LIBRARY_PATH, or none, it runs the JVM in the first image. Either way nothing
+    // of the launcher's own is in the application's environment or its child's.
+    const std::string jvmFolder = *BuildPaths::jdkHome() + "/lib/server";
+    struct Case {
+        const char *what;
+        std::optional<std::string> libraryPath; // after the temporary folder
+        bool reexecuted;
+    } cases[] = {
+        {"no LD_LIBRARY_PATH", std::nullopt, false},
+        {"an LD_LIBRARY_PATH without a JVM", "/nothing-here", false},
+        {"an LD_LIBRARY_PATH that holds a JVM", "/nothing-here:" + jvmFolder, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle bundle;
+        prepare(bundle, plist({{"JVMArguments", texts({"--bundle-argument"})}}));
+        std::optional<std::string> libraryPath;
+        if (c.libraryPath)
+            libraryPath = bundle.temp().str() + *c.libraryPath;
+        RunResult result = bundle.run({
+            .arguments = {"program argument", "Grüße"},
+            .environment = {{"LD_LIBRARY_PATH", libraryPath},
+                            {"LAUNCH_REPORT_ENV", "LD_LIBRARY_PATH"},
+                            {"LAUNCH_REPORT_ALL_ENV", "1"}},
+        });
+        ASSERT_EQ(result.exitStatus, 0) << result.describe();
+        JavaReport report = parseJavaReport(result.standardOutput);
+        EXPECT_THAT(report.arguments, ElementsAre("--bundle-argument", "program argument", "Grüße"))
+            << result.describe();
+        EXPECT_EQ(report.environment["LD_LIBRARY_PATH"] != libraryPath, c.reexecuted)
+            << "libjli rewrites LD_LIBRARY_PATH when it executes the launcher again";
+        ASSERT_THAT(report.environmentNames, testing::Contains("LAUNCH_REPORT_ALL_ENV"));
+        ASSERT_THAT(report.childEnvironmentNames, testing::Contains("LAUNCH_REPORT_ALL_ENV"));
+        EXPECT_THAT(report.environmentNames, testing::Each(testing::Not(StartsWith("BUNDLE_"))));
+        EXPECT_THAT(report.childEnvironmentNames,
+                    testing::Each(testing::Not(StartsWith("BUNDLE_"))));
+        if (c.reexecuted) {
+            EXPECT_THAT(report.openFiles,
+                        testing::Each(testing::Not(testing::HasSubstr("bundle-launcher"))))
+                << "the image executed again takes the note";
+        }
+        EXPECT_FALSE(result.alert());
+    }
 }
 
 TEST_F(RealJvm, TheSystemSearchFindsAJdkThroughJavaHome) {
@@ -155,7 +200,9 @@ TEST_F(RealJvm, TheSystemSearchFindsAJdkThroughJavaHome) {
         GTEST_SKIP() << "this machine does not allow a private mount namespace (unshare -m)";
 
     bundle.installJavaFixture();
-    bundle.writeInfoPlist(plist({{"JVMMainClassName", "LaunchReport"}, {"JVMDebug", "YES"}}));
+    // A JDK preferred: the stand-in for the plug-in's java would answer first.
+    bundle.writeInfoPlist(
+        plist({{"JVMMainClassName", "LaunchReport"}, {"JVMDebug", "YES"}, {"JDKPreferred", true}}));
     RunResult result = bundle.run({
         .arguments = {"found"},
         .wrapper = {"unshare", "-m", "--propagation", "private", "sh", "-c",
@@ -165,9 +212,8 @@ TEST_F(RealJvm, TheSystemSearchFindsAJdkThroughJavaHome) {
     ASSERT_EQ(result.exitStatus, 0) << result.describe();
     EXPECT_THAT(parseJavaReport(result.standardOutput).arguments, ElementsAre("found"))
         << result.describe();
-    EXPECT_THAT(result.messages(),
-                testing::Contains(StartsWith("NSString *findJREDylib(int, _Bool, _Bool) JRE "
-                                             "search exception: '")))
+    EXPECT_TRUE(result.logged("NSString *findJavaDylib(NSString *, _Bool, _Bool, _Bool, _Bool) "
+                              "A JDK is preferred; will not search for a JRE."))
         << result.describe();
     EXPECT_EQ(testing_support::readFile(asked), "-v\n1.7+\n") << "any Java 7 or later";
     EXPECT_TRUE(result.logged("int launch(char *, int, char **) Launchpath: " + jdkHome.string() +

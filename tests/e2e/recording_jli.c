@@ -6,7 +6,8 @@
  *   RECORDING_JLI_ENV     comma list of environment variables to record
  *   RECORDING_JLI_STATUS  the integer JLI_Launch returns (default 0)
  *   RECORDING_JLI_REENTER 1: the first call runs the executable's main again with the
- *                         vector it received, as the macOS runtime does
+ *                         vector it received; thread: it does so on a new thread and
+ *                         waits for it, as the macOS runtime does
  *
  * Record format, one item per line, "name=value" with the value percent-encoded (every
  * byte outside '!'..'~', and '%', written as %XX), or "name" alone for a null pointer:
@@ -18,6 +19,7 @@
 #define _GNU_SOURCE // NOLINT(bugprone-reserved-identifier): asks glibc for dladdr
 #include <dlfcn.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -101,6 +103,32 @@ static void record(int argc, char **argv, int jargc, const char **jargv, int app
     fclose(out);
 }
 
+typedef int (*MainEntry)(int, char **);
+
+struct MainRun {
+    MainEntry entry;
+    int argc;
+    char **argv;
+};
+
+static void *runMain(void *context) {
+    struct MainRun *run = (struct MainRun *)context;
+    run->entry(run->argc, run->argv);
+    return NULL;
+}
+
+static void runMainAgain(int argc, char **argv, int onNewThread) {
+    MainEntry entry = (MainEntry)dlsym(RTLD_DEFAULT, "main");
+    if (!entry)
+        return;
+    struct MainRun run = {entry, argc, argv};
+    pthread_t thread;
+    if (onNewThread && pthread_create(&thread, NULL, runMain, &run) == 0)
+        pthread_join(thread, NULL);
+    else if (!onNewThread)
+        runMain(&run);
+}
+
 __attribute__((visibility("default"))) int
 JLI_Launch(int argc, char **argv, int jargc, const char **jargv, int appclassc,
            const char **appclassv, const char *fullversion, const char *dotversion,
@@ -111,11 +139,10 @@ JLI_Launch(int argc, char **argv, int jargc, const char **jargv, int appclassc,
            javaargs, cpwildcard, javaw, ergo);
 
     const char *reenter = getenv("RECORDING_JLI_REENTER");
-    if (calls == 1 && reenter && strcmp(reenter, "1") == 0) {
-        int (*mainEntry)(int, char **) = (int (*)(int, char **))dlsym(RTLD_DEFAULT, "main");
-        if (mainEntry)
-            mainEntry(argc, argv);
-    }
+    if (calls == 1 && reenter && strcmp(reenter, "1") == 0)
+        runMainAgain(argc, argv, 0);
+    else if (calls == 1 && reenter && strcmp(reenter, "thread") == 0)
+        runMainAgain(argc, argv, 1);
 
     const char *status = getenv("RECORDING_JLI_STATUS");
     return status ? atoi(status) : 0;

@@ -2,6 +2,7 @@
 // arguments of JLI_Launch, runtime layouts, load failures and their reasons, and a
 // second run of main from inside JLI_Launch.
 #include "harness.hpp"
+#include "support/hidden_java.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -105,7 +106,8 @@ TEST(RecordingRuntime, TheCommandLineReachesJLILaunchExactly) {
     std::vector<std::string> context(argv.begin() + 3,
                                      argv.begin() + 3 + static_cast<std::ptrdiff_t>(contextCount));
     EXPECT_THAT(context, testing::Contains("-DUserHome=" + userDatabaseHome()));
-    EXPECT_THAT(context, testing::Contains("-DSandboxEnabled=false"));
+    EXPECT_THAT(context, testing::Contains("-DSandboxEnabled=false"))
+        << "a container (these machines have /.dockerenv) is no application sandbox";
     std::vector<std::string> expectedTail = {
         "-Dapp.root=" + root,
         "-Druntime=" + runtime + "/lib/ext",
@@ -116,7 +118,8 @@ TEST(RecordingRuntime, TheCommandLineReachesJLILaunchExactly) {
         "$JVM_RUNTIME",
     };
     expectedTail.insert(expectedTail.end(), programArguments.begin(), programArguments.end());
-    EXPECT_THAT(std::vector<std::string>(argv.begin() + 3 + contextCount, argv.end()),
+    EXPECT_THAT(std::vector<std::string>(
+                    argv.begin() + 3 + static_cast<std::ptrdiff_t>(contextCount), argv.end()),
                 ElementsAreArray(expectedTail));
 
     // "$APP_ROOT" is expanded in the environment, exactly.
@@ -189,14 +192,15 @@ TEST(RecordingRuntime, AJNLPFileThatCannotBeCopiedStopsTheLaunch) {
     EXPECT_TRUE(result.calls.empty());
 }
 
-TEST(RecordingRuntime, TheExitStatusIsZeroWhateverJLILaunchReturns) {
-    for (const char *status : {"1", "42", "-1"}) {
+TEST(RecordingRuntime, TheExitStatusIsWhatJLILaunchReturns) {
+    // The process status keeps the low eight bits: -1 ends as 255.
+    for (const auto &[status, expected] : {std::pair{"0", 0}, {"1", 1}, {"42", 42}, {"-1", 255}}) {
         SCOPED_TRACE(status);
         Bundle bundle;
         bundle.installRecordingRuntime("jre");
         bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}}));
         RunResult result = bundle.run({.environment = {{"RECORDING_JLI_STATUS", status}}});
-        EXPECT_EQ(result.exitStatus, 0) << result.describe();
+        EXPECT_EQ(result.exitStatus, expected) << result.describe();
         EXPECT_EQ(result.calls.size(), 1u);
         EXPECT_FALSE(result.alert());
     }
@@ -242,23 +246,38 @@ TEST(RecordingRuntime, AnInBundleRuntimeThatCannotBeLoadedFailsWithJRELoadError)
         const char *what;
         std::function<void(Bundle &)> install;
         std::optional<std::string> library; // the dylib path logged, relative to the bundle
+        // The end of the loader's own reason, logged always; none when nothing was loaded.
+        std::optional<std::string> loaderReason;
     } cases[] = {
-        {"no candidate", [&](Bundle &b) { fs::create_directories(b.path() / home); }, std::nullopt},
+        {"no candidate", [&](Bundle &b) { fs::create_directories(b.path() / home); }, std::nullopt,
+         std::nullopt},
         {"folders only",
          [&](Bundle &b) {
              for (const char *library :
                   {"jre/lib/jli/libjli.dylib", "lib/jli/libjli.dylib", "lib/libjli.dylib"})
                  fs::create_directories(b.path() / home / library);
          },
-         std::nullopt},
-        {"a text file", [&](Bundle &b) { b.writeFile(home + "lib/jli/libjli.dylib", "text\n"); },
-         home + "lib/jli/libjli.dylib"},
+         std::nullopt, std::nullopt},
+        {"a text file",
+         [&](Bundle &b) {
+             b.writeFile(home + "lib/jli/libjli.dylib",
+                         "A text that a packager put where the runtime's library belongs.\n");
+         },
+         home + "lib/jli/libjli.dylib", "lib/jli/libjli.dylib: invalid ELF header"},
         {"a library without JLI_Launch",
          [&](Bundle &b) {
              fs::create_directories(b.path() / home / "lib/jli");
              fs::create_symlink(BuildPaths::noJliEntry(), b.path() / home / "lib/jli/libjli.dylib");
          },
-         home + "lib/jli/libjli.dylib"},
+         home + "lib/jli/libjli.dylib", "undefined symbol: JLI_Launch"},
+        {"a library of another architecture",
+         [&](Bundle &b) {
+             fs::create_directories(b.path() / home / "lib/jli");
+             fs::create_symlink(fs::path(__FILE__).parent_path() /
+                                    "../tools/object_files/libjli-i386.so",
+                                b.path() / home / "lib/jli/libjli.dylib");
+         },
+         home + "lib/jli/libjli.dylib", "wrong ELF class: ELFCLASS32"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +298,17 @@ TEST(RecordingRuntime, AnInBundleRuntimeThatCannotBeLoadedFailsWithJRELoadError)
             kLaunchTag + " Error launching JVM Runtime (jre) Relative Path: '" + bundle.str() +
             "/Contents/PlugIns/jre' (dylib: " + dylib + ")\n  error: Java could not be loaded."))
             << result.describe();
+        const auto messages = result.messages();
+        const auto loaderLine =
+            std::find_if(messages.begin(), messages.end(), [](const std::string &m) {
+                return m.rfind(kLaunchTag + " Loader error: ", 0) == 0;
+            });
+        if (c.loaderReason) {
+            ASSERT_NE(loaderLine, messages.end()) << result.describe();
+            EXPECT_THAT(*loaderLine, testing::EndsWith(*c.loaderReason));
+        } else {
+            EXPECT_EQ(loaderLine, messages.end()) << result.describe();
+        }
         EXPECT_FALSE(result.logged("NSString *findJavaDylib(NSString *, _Bool, _Bool, _Bool, "
                                    "_Bool) Searching for a JRE."))
             << "no system search for an in-bundle runtime";
@@ -286,8 +316,12 @@ TEST(RecordingRuntime, AnInBundleRuntimeThatCannotBeLoadedFailsWithJRELoadError)
 }
 
 TEST(RecordingRuntime, NoSystemRuntimeOfTheRequiredVersionShowsTheVersion) {
-    // This machine has no system runtime the search can find: each bundle fails, with
+    // With the machine's Java hidden the search finds nothing: each bundle fails, with
     // the required major version put into the bundle's own text.
+    std::string whyNot;
+    auto hidden = testing_support::hideSystemJava(whyNot);
+    if (!hidden)
+        GTEST_SKIP() << whyNot;
     const std::string strings = "\"JRELoadError\" = \"No Java.\";\n"
                                 "\"JRExLoadFullError\" = \"Java %d is needed\";\n"
                                 "\"JDKxLoadFullError\" = \"A Java %d JDK is needed\";\n";
@@ -312,7 +346,7 @@ TEST(RecordingRuntime, NoSystemRuntimeOfTheRequiredVersionShowsTheVersion) {
         Bundle bundle;
         bundle.writeStrings("en", c.strings);
         bundle.writeInfoPlist(c.info);
-        RunResult result = bundle.run();
+        RunResult result = bundle.run({.wrapper = *hidden});
         EXPECT_EQ(result.exitStatus, 1) << result.describe();
         EXPECT_EQ(result.alert(), c.reason) << result.describe();
         EXPECT_TRUE(result.logged(kLaunchTag + " Launchpath: (null)")) << result.describe();
@@ -322,6 +356,47 @@ TEST(RecordingRuntime, NoSystemRuntimeOfTheRequiredVersionShowsTheVersion) {
                                   c.reason))
             << result.describe();
     }
+}
+
+// Runs the launcher in a root folder of its own: the machine's root under an overlay
+// that holds /.flatpak-info, as every Flatpak sandbox does, in a private mount
+// namespace, so that the machine's own root stays as it is.
+std::vector<std::string> flatpakRootWrapper(const fs::path &scratch) {
+    return {"unshare",
+            "-m",
+            "--propagation",
+            "private",
+            "sh",
+            "-c",
+            R"(set -e; s=$1; shift
+mkdir -p "$s/t" "$s/root"; mount -t tmpfs none "$s/t"; mkdir "$s/t/up" "$s/t/work"
+mount -t overlay overlay -o "lowerdir=/,upperdir=$s/t/up,workdir=$s/t/work" "$s/root"
+for m in /proc /dev /tmp; do mount --rbind "$m" "$s/root$m"; done
+touch "$s/root/.flatpak-info"
+exec chroot "$s/root" sh -c 'cd "$1" && shift && exec "$@"' sh "$PWD" "$@")",
+            "sh",
+            scratch.string()};
+}
+
+TEST(RecordingRuntime, InsideAFlatpakOrASnapTheSandboxEntryIsTrue) {
+    Bundle bundle;
+    bundle.installRecordingRuntime("jre");
+    bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}}));
+
+    RunResult snap = bundle.run({.environment = {{"SNAP", "/snap/viewer/12"}}});
+    ASSERT_EQ(snap.calls.size(), 1u) << snap.describe();
+    EXPECT_THAT(snap.calls[0].arguments(), testing::Contains("-DSandboxEnabled=true"));
+
+    const fs::path scratch = bundle.temp().path() / "flatpak";
+    std::vector<std::string> probe = flatpakRootWrapper(scratch);
+    probe.insert(probe.end(), {"test", "-e", "/.flatpak-info"});
+    if (runProgram(probe, {}, "/").exitStatus != 0)
+        GTEST_SKIP() << "/.flatpak-info can be shown to the launcher only in a root folder of "
+                        "its own, which needs root and a private mount namespace";
+    fs::remove_all(scratch);
+    RunResult flatpak = bundle.run({.wrapper = flatpakRootWrapper(scratch)});
+    ASSERT_EQ(flatpak.calls.size(), 1u) << flatpak.describe();
+    EXPECT_THAT(flatpak.calls[0].arguments(), testing::Contains("-DSandboxEnabled=true"));
 }
 
 TEST(RecordingRuntime, ASecondRunOfMainFromInsideJLILaunchKeepsTheFirstArguments) {
@@ -348,6 +423,40 @@ TEST(RecordingRuntime, ASecondRunOfMainFromInsideJLILaunchKeepsTheFirstArguments
         << "the second launch ends with the first run's program arguments";
     // The second call of launch runs every step again.
     EXPECT_EQ(result.countLogged(kLaunchTag + " \n\n\n\nLoading Application 'Viewer'"), 2u)
+        << result.describe();
+}
+
+TEST(RecordingRuntime, ASecondRunOnTheRuntimesOwnThreadDoesNotAskForPrivilegesAgain) {
+    // The macOS runtime runs main again on a thread of its own. That run comes after a
+    // relaunch that failed (no pkexec here, or a refused prompt): it must not ask again.
+    std::vector<std::string> wrapper;
+    if (::geteuid() == 0) {
+        // As root the relaunch is never tried; a user namespace makes the launcher
+        // another user who still owns the test's files.
+        wrapper = {"unshare", "--user", "--map-user=1000", "--map-group=1000"};
+        std::vector<std::string> probe = wrapper;
+        probe.push_back("true");
+        if (runProgram(probe, {}, "/").exitStatus != 0)
+            GTEST_SKIP()
+                << "running as root and no user namespace can be made to run as another user";
+    }
+    Bundle bundle;
+    bundle.installRecordingRuntime("jre");
+    bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
+                                 {"JVMMainClassName", "Main"},
+                                 {"JVMRunPrivileged", true},
+                                 {"JVMDebug", true}}));
+    RunResult result =
+        bundle.run({.environment = {{"RECORDING_JLI_REENTER", "thread"}}, .wrapper = wrapper});
+    EXPECT_EQ(result.exitStatus, 0) << result.describe();
+    ASSERT_EQ(result.calls.size(), 2u) << result.describe();
+    EXPECT_EQ(result.calls[1].launchCount, 2);
+    const auto messages = result.messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string &m) {
+                                return m.find("script: do shell script") != std::string::npos;
+                            }),
+              1)
         << result.describe();
 }
 

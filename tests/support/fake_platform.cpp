@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace testing_support {
 
@@ -130,20 +131,53 @@ platform::TaskOutput FakePlatform::runTask(const std::string &path,
 }
 
 bool FakePlatform::runAppleScript(const std::string &source) {
+    if (!inMainThreadWork_)
+        calledOffMainThread.push_back("runAppleScript");
     appleScriptsRun.push_back(source);
     return appleScriptResult;
+}
+
+void FakePlatform::showCriticalAlert(const std::string &message) {
+    if (!inMainThreadWork_)
+        calledOffMainThread.push_back("showCriticalAlert");
+    alerts.push_back(message);
+}
+
+void FakePlatform::runOnMainThread(const std::function<void()> &work) {
+    ++mainThreadRuns;
+    const bool outer = inMainThreadWork_;
+    inMainThreadWork_ = true;
+    try {
+        work();
+    } catch (...) {
+        inMainThreadWork_ = outer;
+        throw;
+    }
+    inMainThreadWork_ = outer;
 }
 
 void *FakePlatform::openLibrary(const std::string &path) {
     librariesOpened.push_back(path);
     auto it = libraries.find(path);
-    return it == libraries.end() ? nullptr : &it->second;
+    if (it == libraries.end()) {
+        loaderError_ = path + ": cannot open shared object file";
+        return nullptr;
+    }
+    return &it->second;
 }
 
 void *FakePlatform::findSymbol(void *library, const std::string &name) {
     auto *symbols = static_cast<std::map<std::string, void *> *>(library);
     auto it = symbols->find(name);
-    return it == symbols->end() ? nullptr : it->second;
+    if (it == symbols->end()) {
+        loaderError_ = "undefined symbol: " + name;
+        return nullptr;
+    }
+    return it->second;
+}
+
+std::optional<std::string> FakePlatform::loaderError() {
+    return std::exchange(loaderError_, std::nullopt);
 }
 
 } // namespace testing_support

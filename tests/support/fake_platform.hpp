@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -32,12 +33,15 @@ class FakePlatform : public platform::Platform {
     unsigned uid = 501;
     long pid = 4242;
     std::vector<std::pair<std::string, std::string>> env;
+    // The re-execution note as the process holds it (left or inherited).
+    std::optional<std::string> reexecutionNote;
     std::optional<std::uint64_t> modifiers;
     // Tool outputs by tool path; a tool missing here cannot be started (throws).
     std::map<std::string, platform::TaskOutput> tools;
     bool appleScriptResult = false;
     // Libraries: path -> symbols it defines. A path not listed does not load.
     std::map<std::string, std::map<std::string, void *>> libraries;
+    bool sandboxed = false;
 
     // --- what the test reads ---
     std::vector<std::string> logLines;
@@ -48,6 +52,10 @@ class FakePlatform : public platform::Platform {
     std::vector<std::string> librariesOpened;
     std::vector<std::pair<std::string, std::string>> setenvCalls;
     int userDefaultsReads = 0;
+    // How often work was sent to the main thread, and the operations bound to it
+    // (the alert, the AppleScript) that were called outside such work.
+    int mainThreadRuns = 0;
+    std::vector<std::string> calledOffMainThread;
 
     // Lines that contain the text.
     std::vector<std::string> linesContaining(const std::string &text) const;
@@ -76,6 +84,13 @@ class FakePlatform : public platform::Platform {
     long processId() override { return pid; }
     bool changeDirectory(const std::string &path) override;
     std::vector<std::pair<std::string, std::string>> environment() override { return env; }
+    bool leaveReexecutionNote(const std::string &note) override {
+        reexecutionNote = note;
+        return true;
+    }
+    std::optional<std::string> takeReexecutionNote() override {
+        return std::exchange(reexecutionNote, std::nullopt);
+    }
     bool setEnvironment(const std::string &name, const std::string &value) override;
     void unsetEnvironment(const std::string &name) override;
     std::optional<std::uint64_t> modifierFlags() override { return modifiers; }
@@ -84,8 +99,15 @@ class FakePlatform : public platform::Platform {
     bool runAppleScript(const std::string &source) override;
     void *openLibrary(const std::string &path) override;
     void *findSymbol(void *library, const std::string &name) override;
+    std::optional<std::string> loaderError() override;
+    bool isSandboxed() override { return sandboxed; }
     void log(const std::string &message) override { logLines.push_back(message); }
-    void showCriticalAlert(const std::string &message) override { alerts.push_back(message); }
+    void showCriticalAlert(const std::string &message) override;
+    void runOnMainThread(const std::function<void()> &work) override;
+
+  private:
+    bool inMainThreadWork_ = false;
+    std::optional<std::string> loaderError_;
 };
 
 } // namespace testing_support

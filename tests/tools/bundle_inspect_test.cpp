@@ -3,14 +3,19 @@
 // recording libjli for the same bundle.
 #include "jar_writer.hpp"
 #include "json_reader.hpp"
+#include "platform/posix/plist_writer.hpp"
+#include "support/hidden_java.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
+#include "tools/object_file/object_file.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using platform::Array;
@@ -61,6 +66,9 @@ class BundleInspect : public testing::Test {
         fs::create_directories(root / "tmp");
     }
 
+    // Words that run bundle-inspect (a command such as unshare), none by default.
+    std::vector<std::string> wrapper;
+
     Environment environment() const {
         return {{"HOME", home.string()},
                 {"TMPDIR", (root / "tmp").string()},
@@ -87,7 +95,8 @@ class BundleInspect : public testing::Test {
 
     ToolRun inspect(const FixtureBundle &fixture,
                     const std::vector<std::string> &programArguments = {}, bool json = true) const {
-        std::vector<std::string> command = {BuildPaths::bundleInspect()};
+        std::vector<std::string> command = wrapper;
+        command.push_back(BuildPaths::bundleInspect());
         if (json)
             command.push_back("--json");
         command.push_back(fixture.path().string());
@@ -130,20 +139,6 @@ std::vector<std::string> argumentTexts(const Json &report) {
     return out;
 }
 
-std::vector<std::string> argumentSources(const Json &report) {
-    std::vector<std::string> out;
-    for (const Json &entry : report["arguments"].array())
-        out.push_back(entry["source"].text());
-    return out;
-}
-
-const Json *argumentWithText(const Json &report, const std::string &text) {
-    for (const Json &entry : report["arguments"].array())
-        if (entry["text"].text() == text)
-            return &entry;
-    return nullptr;
-}
-
 TEST_F(BundleInspect, NamesTheReasonAndEveryMissingTextWhenNoMainClassIsGiven) {
     FixtureBundle fixture = bundle("NoMain", plist({{"CFBundleName", "NoMain"}}));
 
@@ -164,6 +159,140 @@ TEST_F(BundleInspect, NamesTheReasonAndEveryMissingTextWhenNoMainClassIsGiven) {
          {"JRELoadError", "JRExLoadFullError", "JDKxLoadFullError", "BundlePathContainsColon",
           "MainClassNameRequired", "JavaDirectoryNotFound"})
         EXPECT_THAT(problems, hasProblem("no text for " + std::string(key))) << key;
+}
+
+// The runtime's library is read, never loaded: one whose constructor creates a file
+// leaves no file under either report, and the reports say what it and the launcher
+// are for. Launching the bundle does create the file, so the fixture would show a load.
+TEST_F(BundleInspect, RunsNothingOfTheBundle) {
+    FixtureBundle fixture = bundle(
+        "Constructor", plist({{"JVMMainClassName", "org.example.Main"}, {"JVMRuntime", "ctor"}}));
+    fixture.writeStrings(kAllTexts);
+    fixture.writeFile("Contents/Java/app.jar", "1");
+    const fs::path jli = fixture.path() / "Contents/PlugIns/ctor/Contents/Home/lib/jli";
+    fs::create_directories(jli);
+    fs::copy_file(BL_TOOLS_CONSTRUCTOR_JLI, jli / "libjli.dylib");
+    const fs::path mark = root / "constructor-ran";
+    Environment env = environment();
+    env.push_back({"CONSTRUCTOR_JLI_MARK", mark.string()});
+    const std::string here = "Linux (" + object_file::thisMachineArchitecture() + ")";
+
+    ToolRun text = run({BuildPaths::bundleInspect(), fixture.path().string()}, env);
+    EXPECT_EQ(text.exitStatus, 0) << text.describe();
+    EXPECT_THAT(text.standardOutput,
+                HasSubstr("  for: " + here + "\n  would load here: yes\n  has JLI_Launch: yes\n"));
+    EXPECT_FALSE(fs::exists(mark));
+
+    ToolRun json = run({BuildPaths::bundleInspect(), "--json", fixture.path().string()}, env);
+    EXPECT_EQ(json.exitStatus, 0) << json.describe();
+    EXPECT_FALSE(fs::exists(mark));
+    Json report = parseJson(json.standardOutput);
+    EXPECT_TRUE(report["wouldLaunch"].boolean());
+    EXPECT_EQ(report["executablePlatforms"].text(), here);
+    EXPECT_EQ(report["library"]["platforms"].text(), here);
+    EXPECT_TRUE(report["library"]["loads"].boolean());
+    EXPECT_TRUE(report["library"]["hasJLILaunch"].boolean());
+    EXPECT_THAT(report["problems"].texts(), IsEmpty());
+    // The files the runtime step checked, and none that later steps looked at.
+    std::vector<std::string> checked;
+    for (const Json &path : report["runtime"]["checkedPaths"].array())
+        checked.push_back(path["path"].text() + ": " + path["kind"].text());
+    const std::string runtimeHome =
+        fixture.path().string() + "/Contents/PlugIns/ctor/Contents/Home";
+    EXPECT_THAT(checked, ElementsAre(runtimeHome + "/jre/lib/jli/libjli.dylib: missing",
+                                     runtimeHome + "/jre/lib/jli/libjli.so: missing",
+                                     runtimeHome + "/lib/jli/libjli.dylib: file"));
+
+    ToolRun launched = run({fixture.executable()}, env);
+    EXPECT_EQ(launched.exitStatus, 0) << launched.describe();
+    EXPECT_TRUE(fs::exists(mark)) << "the fixture's constructor did not run when loaded";
+}
+
+// A library that would not load here is a problem in the report, with the reason,
+// and the launch's own failure text; none of them is loaded or waited for.
+TEST_F(BundleInspect, ReportsALibraryThatWouldNotLoadHere) {
+    const fs::path objectFiles = BL_TOOLS_OBJECT_FILES;
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &)> install; // given the libjli path
+        const char *problem;
+        const char *platforms; // null: the file cannot be read
+        bool hasJliLaunch;
+        bool loads = false;
+    };
+    std::vector<Case> cases = {
+        {"NotAnObject", [](const fs::path &p) { std::ofstream(p) << "not a library\n"; },
+         "cannot be read as an object file: it is neither an ELF file", nullptr, false},
+        {"Truncated",
+         [&](const fs::path &p) {
+             fs::copy_file(objectFiles / "libjli-x86_64.so", p);
+             fs::resize_file(p, 1000);
+         },
+         "cannot be read as an object file", nullptr, false},
+        {"ForMacs", [&](const fs::path &p) { fs::copy_file(objectFiles / "jli-universal.o", p); },
+         "is for macOS (x86_64, arm64), not for this machine", "macOS (x86_64, arm64)", true},
+        {"Fifo", [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is not a regular file", nullptr, false},
+    };
+    if (object_file::thisMachineArchitecture() == "x86_64")
+        cases.push_back(
+            {"WithoutTheEntry",
+             [&](const fs::path &p) { fs::copy_file(objectFiles / "libother-x86_64.so", p); },
+             "does not export JLI_Launch", "Linux (x86_64)", false, true});
+    for (const Case &c : cases) {
+        FixtureBundle fixture = bundle(
+            c.name, plist({{"JVMMainClassName", "org.example.Main"}, {"JVMRuntime", "broken"}}));
+        fixture.writeStrings(kAllTexts);
+        fixture.writeFile("Contents/Java/app.jar", "1");
+        const fs::path jli = fixture.path() / "Contents/PlugIns/broken/Contents/Home/lib/jli";
+        fs::create_directories(jli);
+        c.install(jli / "libjli.dylib");
+
+        ToolRun text = inspect(fixture, {}, false);
+        EXPECT_EQ(text.exitStatus, 1) << c.name << ": " << text.describe();
+        EXPECT_THAT(text.standardOutput, HasSubstr(c.problem)) << c.name;
+        Json report = inspectJson(fixture, 1);
+        EXPECT_EQ(report["failure"]["reason"].text(), "No Java runtime.") << c.name;
+        EXPECT_THAT(report["problems"].texts(), hasProblem(c.problem)) << c.name;
+        EXPECT_THAT(report["library"]["problem"].text(), HasSubstr(c.problem)) << c.name;
+        EXPECT_EQ(report["library"]["loads"].boolean(), c.loads) << c.name;
+        EXPECT_EQ(report["library"]["hasJLILaunch"].boolean(), c.hasJliLaunch) << c.name;
+        if (c.platforms)
+            EXPECT_EQ(report["library"]["platforms"].text(), c.platforms) << c.name;
+        else
+            EXPECT_TRUE(report["library"]["platforms"].isNull()) << c.name;
+    }
+}
+
+// Control characters in bundle values reach neither the terminal nor a line of their
+// own in the text report: an escape sequence that would hide the entry before it and
+// a line feed that would forge an entry are shown escaped. The JSON keeps them exact.
+TEST_F(BundleInspect, ShowsControlCharactersEscapedInTheTextReport) {
+    const std::string hiding = "-Dhide=\x1b[1A\x1b[2K";
+    const std::string forging = "-Dx=1\n  9  '-Dsafe=1'  [option]";
+    Dictionary info = plist({{"JVMMainClassName", "org.example.Main\t"},
+                             {"JVMOptions", texts({"-javaagent:evil.jar", hiding, forging})},
+                             {"JVMRuntime", "rec"},
+                             {"CFBundleIdentifier", "org.example.Escapes"}});
+    FixtureBundle fixture = bundle("Escapes", info);
+    // Binary, since XML cannot hold these characters.
+    fixture.writeFile("Contents/Info.plist", platform::posix::writePropertyList(
+                                                 info, platform::posix::PlistFormat::Binary));
+    fixture.writeStrings(kAllTexts);
+    fixture.writeFile("Contents/Java/app.jar", "1");
+
+    ToolRun text = inspect(fixture, {}, false);
+    ASSERT_EQ(text.exitStatus, 0) << text.describe();
+    EXPECT_EQ(text.standardOutput.find('\x1b'), std::string::npos);
+    EXPECT_THAT(text.standardOutput, HasSubstr("'-javaagent:evil.jar'  [option"));
+    EXPECT_THAT(text.standardOutput, HasSubstr("'-Dhide=\\x1b[1A\\x1b[2K'  [option"));
+    EXPECT_THAT(text.standardOutput, HasSubstr("'-Dx=1\\n  9  '-Dsafe=1'  [option]'  [option"));
+    EXPECT_THAT(text.standardOutput, HasSubstr("'org.example.Main\\t'  [main class"));
+    EXPECT_THAT(text.standardOutput, Not(HasSubstr("\n  9  '-Dsafe=1'")));
+
+    Json report = inspectJson(fixture, 0);
+    EXPECT_THAT(argumentTexts(report),
+                AllOf(Contains(hiding), Contains(forging), Contains("org.example.Main\t")));
 }
 
 TEST_F(BundleInspect, ReportsJarsAndClassPathEntriesThatAreNotThere) {
@@ -265,6 +394,12 @@ TEST_F(BundleInspect, ChecksTheIntegerPlaceholderOfTheVersionTexts) {
 }
 
 TEST_F(BundleInspect, ShowsEachProbeOfTheSystemSearch) {
+    // With the machine's Java hidden, so that each probe finds nothing.
+    std::string whyNot;
+    auto hidden = testing_support::hideSystemJava(whyNot);
+    if (!hidden)
+        GTEST_SKIP() << whyNot;
+    wrapper = *hidden;
     struct Case {
         const char *what;
         Dictionary info;
@@ -296,8 +431,11 @@ TEST_F(BundleInspect, ShowsEachProbeOfTheSystemSearch) {
             for (const std::string &argument : probe["arguments"].texts())
                 command += " " + argument;
             probes.push_back(command);
-            // Neither tool is on this system; each probe says why it found nothing.
-            if (!fs::exists(probe["tool"].text())) {
+            // Neither tool is on this system and no Java is in sight: the plug-in's
+            // java cannot answer, and java_home's stand-in answers Unable.
+            if (probe["tool"].text() == "/usr/libexec/java_home") {
+                EXPECT_THAT(probe["standardError"].text(), HasSubstr("Unable")) << c.what;
+            } else if (!fs::exists(probe["tool"].text())) {
                 EXPECT_FALSE(probe["failure"].isNull()) << c.what << ": " << command;
             }
         }
@@ -306,6 +444,26 @@ TEST_F(BundleInspect, ShowsEachProbeOfTheSystemSearch) {
             << c.what;
         fs::remove_all(fixture.path());
     }
+}
+
+TEST_F(BundleInspect, NamesTheSystemRuntimeTheLaunchLoads) {
+    // The JDK probe reads the reported home's release file: inspecting must read it as
+    // the launch does, or it reports a Linux JDK as version 0.
+    FixtureBundle fixture(root, "System");
+    fixture.writeInfo(
+        plist({{"JVMMainClassName", "Main"}, {"JVMVersion", "17"}, {"JDKPreferred", true}}));
+    fixture.writeStrings(kAllTexts);
+    ToolRun launched = run({fixture.executable()}, environment());
+    if (launched.standardError.find("Launchpath: (null)") != std::string::npos)
+        GTEST_SKIP() << "no JDK of 17 or later where the java_home stand-in looks";
+
+    ToolRun inspected = inspect(fixture);
+    Json report = parseJson(inspected.standardOutput);
+    ASSERT_FALSE(report["library"]["path"].isNull()) << inspected.describe();
+    const std::string library = report["library"]["path"].text();
+    EXPECT_TRUE(report["library"]["hasJLILaunch"].boolean()) << inspected.describe();
+    EXPECT_NE(launched.standardError.find("Launchpath: " + library + "\n"), std::string::npos)
+        << launched.describe();
 }
 
 TEST_F(BundleInspect, HoldsBackTheSideEffectsOfTheLaunch) {
@@ -365,8 +523,11 @@ TEST_F(BundleInspect, AgreesEntryForEntryWithTheLaunch) {
              b.writeFile("Contents/Java/two.jar", "2");
              b.writeFile("Contents/Java/readme.txt", "-");
          }},
+        // The JVM keeps the user's preferences under user.home, so the overrides
+        // written under the fixture home count when the bundle points user.home there.
         {"Overridden",
          plist({{"JVMMainClassName", "org.example.Main"},
+                {"JVMOptions", texts({"-Duser.home=" + home.string()})},
                 {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})}}),
          {},
          [](const FixtureBundle &b) { b.writeFile("Contents/Java/app.jar", "1"); }},
@@ -410,34 +571,109 @@ TEST_F(BundleInspect, AgreesEntryForEntryWithTheLaunch) {
     }
 }
 
+// Without a bundle identifier the user's defaults cannot be found: the launch goes on
+// with the bundle's default options, and the report says why no override applies.
+TEST_F(BundleInspect, SaysWhenTheUsersDefaultsAreNotRead) {
+    FixtureBundle fixture =
+        bundle("Anonymous", plist({{"JVMMainClassName", "org.example.Main"},
+                                   {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}})}}));
+    fixture.writeInfo(plist({{"JVMMainClassName", "org.example.Main"},
+                             {"JVMRuntime", "rec"},
+                             {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}})}}));
+    fixture.writeStrings(kAllTexts);
+    fixture.writeFile("Contents/Java/app.jar", "1");
+    Json report = inspectJson(fixture, 0);
+    EXPECT_THAT(argumentTexts(report), Contains("-Xmx256m"));
+    EXPECT_THAT(report["problems"].texts(),
+                hasProblem("no CFBundleIdentifier text, so the user's defaults"));
+}
+
+// Each entry's source as the launch recorded it, named for every entry of bundles that
+// together hold entries of every kind. The run of launch-context properties, whose
+// number depends on the machine, stands as one line.
 TEST_F(BundleInspect, TellsTheSourceOfEachEntry) {
     writeDefaultOptionOverrides(home, "org.example.Sources",
                                 {{"-Xmx", "-Xmx2g"}, {"gc", "-XX:+UseSerialGC"}});
-    FixtureBundle fixture = bundle(
-        "Sources", plist({{"JVMMainClassName", "org.example.Main"},
-                          {"JVMOptions", texts({"-Dapp=$APP_ROOT"})},
-                          {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
-                          {"JVMArguments", texts({"bundled"})}}));
-    fixture.writeStrings(kAllTexts);
-    fixture.writeFile("Contents/Java/app.jar", "1");
+    const std::string context = "system property: launch context (each)";
+    const std::string scanned =
+        "system property: class path: Contents/Java/Classes and the jars in Contents/Java";
+    const std::string replaced =
+        "default option: JVMDefaultOptions key -Xmx, replaced by the user's defaults "
+        "(/org/example/Sources/JVMOptions/-Xmx); the bundle's value is '-Xmx256m'";
+    const std::string jarMain = "main class: JVMJARLauncher without JVMMainClassName: the JVM "
+                                "starts the Main-Class of the jar's manifest";
+    struct Case {
+        const char *name;
+        Dictionary info;
+        std::vector<std::string> programArguments;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Sources",
+         plist(
+             {{"JVMMainClassName", "org.example.Main"},
+              {"JVMOptions", texts({"-Duser.home=" + home.string(), "-Dapp=$APP_ROOT", "-Xss1m"})},
+              {"JVMDefaultOptions", plist({{"-Xmx", "-Xmx256m"}, {"-Xms", "-Xms64m"}})},
+              {"JVMArguments", texts({"bundled", "$APP_ROOT/data"})}}),
+         {"given", "$APP_ROOT"},
+         {"command name", "system property: library path", scanned, context, "option: JVMOptions",
+          "option: JVMOptions; written as '-Dapp=$APP_ROOT'", "option: JVMOptions", replaced,
+          "default option: JVMDefaultOptions key -Xms",
+          "default option: added by the user's defaults (/org/example/Sources/JVMOptions/gc)",
+          "main class: JVMMainClassName", "argument: JVMArguments",
+          "argument: JVMArguments; written as '$APP_ROOT/data'", "program argument",
+          "program argument"}},
+        {"Jnlp",
+         plist({{"JVMJNLPLauncher", "app.jnlp"},
+                {"JVMOptions", texts({"-Dfirst=1"})},
+                {"JVMArguments", texts({"-verbose"})}}),
+         {},
+         {"command name", "system property: library path", context, "option: JVMOptions",
+          "option: JNLP mode", "option: JNLP mode", "option: JNLP mode", "option: JNLP mode",
+          "option: JNLP mode", "option: JNLP mode", "option: JNLP mode", "option: JNLP mode",
+          "main class: JNLP mode: the runtime's JNLP launcher class", "argument: JVMArguments",
+          "argument: JNLP mode: the JNLP file's copy"}},
+        {"JarOnly",
+         plist({{"JVMJARLauncher", "app.jar"}}),
+         {"one"},
+         {"command name", "system property: library path",
+          "system property: class path from JVMJARLauncher", context, jarMain, jarMain,
+          "program argument"}},
+        {"Explicit",
+         plist({{"JVMMainClassName", "org.example.Main"},
+                {"JVMClassPath", texts({"$APP_ROOT/Contents/Java/app.jar"})}}),
+         {},
+         {"command name", "system property: library path",
+          "system property: class path from JVMClassPath", context,
+          "main class: JVMMainClassName"}},
+    };
+    for (const Case &c : cases) {
+        Dictionary info = c.info;
+        info.set("CFBundleIdentifier", std::string("org.example.") + c.name);
+        FixtureBundle fixture = bundle(c.name, info);
+        fixture.writeStrings(kAllTexts);
+        fixture.writeFile("Contents/Java/app.jar", "1");
+        fixture.writeFile("Contents/Java/app.jnlp", "<jnlp/>");
 
-    Json report = inspectJson(fixture, 0, {"given"});
-    std::vector<std::string> sources = argumentSources(report);
-    ASSERT_GE(sources.size(), 9u);
-    EXPECT_EQ(sources.front(), "command name");
-    EXPECT_EQ(
-        std::vector<std::string>(sources.end() - 7, sources.end()),
-        (std::vector<std::string>{"option", "default option", "default option", "default option",
-                                  "main class", "argument", "program argument"}));
-    EXPECT_THAT(
-        argumentWithText(report, "-Dapp=" + fixture.path().string())->operator[]("detail").text(),
-        HasSubstr("written as '-Dapp=$APP_ROOT'"));
-    EXPECT_THAT(argumentWithText(report, "-Xmx2g")->operator[]("detail").text(),
-                AllOf(HasSubstr("replaced by the user's defaults"), HasSubstr("-Xmx256m")));
-    EXPECT_THAT(argumentWithText(report, "-Xms64m")->operator[]("detail").text(),
-                AllOf(HasSubstr("JVMDefaultOptions key -Xms"), Not(HasSubstr("user"))));
-    EXPECT_THAT(argumentWithText(report, "-XX:+UseSerialGC")->operator[]("detail").text(),
-                HasSubstr("added by the user's defaults"));
+        Json report = inspectJson(fixture, 0, c.programArguments);
+        std::vector<std::string> labels;
+        std::size_t contextEntries = 0;
+        for (const Json &entry : report["arguments"].array()) {
+            std::string label = entry["source"].text();
+            if (!entry["detail"].text().empty())
+                label += ": " + entry["detail"].text();
+            if (label == "system property: launch context") {
+                ++contextEntries;
+                if (contextEntries > 1)
+                    continue;
+                label = context;
+            }
+            labels.push_back(label);
+        }
+        EXPECT_EQ(labels, c.expected) << c.name;
+        // Eleven folders, UserHome and SandboxEnabled, at the least.
+        EXPECT_GE(contextEntries, 12u) << c.name;
+    }
 }
 
 } // namespace

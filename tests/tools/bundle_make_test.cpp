@@ -1,5 +1,6 @@
 // bundle-make run for real: the bundles it makes are started by the launcher, on the
 // machine's JDK and on the recording libjli; every refusal leaves nothing behind.
+#include "build_kind.hpp"
 #include "jar_writer.hpp"
 #include "json_reader.hpp"
 #include "platform/posix/plist_reader.hpp"
@@ -274,7 +275,7 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
 
     const fs::path executable = bundle / "Contents/MacOS/Viewer";
     EXPECT_EQ(fs::status(executable).permissions() & fs::perms::all, fs::perms(0755));
-    EXPECT_EQ(readFile(executable), readFile(BuildPaths::launcher()));
+    EXPECT_LT(fs::file_size(executable), fs::file_size(BuildPaths::launcher())) << "stripped";
     EXPECT_EQ(sortedNames(bundle / "Contents/Java"),
               (std::vector<std::string>{"a.jar", "b.jar", "z.jar"}));
 
@@ -438,6 +439,39 @@ TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
     }
 }
 
+TEST_F(BundleMake, WarnsWhenJavaPreferencesCannotReachTheUsersDefaultOptions) {
+    // On a Mac java.util.prefs files a node under its first three components, while
+    // the launcher reads the overrides from the identifier's own defaults.
+    struct Case {
+        const char *identifier;
+        const char *warning; // part of the warning, or nullptr for none
+    };
+    const Case cases[] = {
+        {"org.example.app", nullptr},
+        {"org.example.viewer.pro",
+         "java.util.prefs keeps the node /org/example/viewer/pro/JVMOptions in "
+         "org.example.viewer.plist"},
+        {"example.viewer",
+         "the node /example/viewer/JVMOptions in example.viewer.JVMOptions.plist"},
+    };
+    for (const Case &c : cases) {
+        const fs::path bundle = root / (std::string(c.identifier) + ".app");
+        std::vector<std::string> command = makeCommand(bundle);
+        command[4] = c.identifier;
+        ToolRun made = run(command);
+        ASSERT_EQ(made.exitStatus, 0) << c.identifier << "\n" << made.describe();
+        EXPECT_EQ(infoValue(readInfo(bundle), "CFBundleIdentifier"), c.identifier);
+        if (c.warning) {
+            EXPECT_THAT(made.standardError,
+                        HasSubstr(std::string("bundle-make: warning: The bundle identifier '") +
+                                  c.identifier + "'"));
+            EXPECT_THAT(made.standardError, HasSubstr(c.warning)) << made.describe();
+        } else {
+            EXPECT_EQ(made.standardError, "") << made.describe();
+        }
+    }
+}
+
 TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     fs::create_directories(root / "runtimes/no-jli/bin");
     fs::create_directories(root / "with:colon");
@@ -552,6 +586,8 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
          add({"--resource", (root / "input/en.lproj").string()}), "bundle-make writes itself"},
         {"a missing resource", add({"--resource", (root / "input/missing").string()}),
          "missing does not exist"},
+        {"a missing launcher", add({"--launcher", (root / "input/none").string()}), "is not there"},
+        {"a launcher that is no executable", add({"--launcher", jar}), "cannot be put in a bundle"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> command = makeCommand(root / "App.app");
@@ -562,6 +598,72 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
         EXPECT_THAT(refused.standardError, HasSubstr(c.message)) << c.what;
         EXPECT_EQ(treeListing(root), before) << c.what;
         EXPECT_EQ(sortedNames(root / "with:colon"), std::vector<std::string>{}) << c.what;
+    }
+}
+
+// The launcher for this machine goes in stripped, with libplist beside it; one for
+// another machine (macOS, another architecture) is copied byte for byte, alone.
+TEST_F(BundleMake, StripsALauncherForThisMachineAndCopiesAnyOtherAsItIs) {
+    const fs::path objectFiles = BL_TOOLS_OBJECT_FILES;
+    struct Case {
+        const char *what;
+        std::optional<fs::path> launcher; // absent: the build's own
+        Environment environment;
+        bool copiedAsItIs;
+        bool withLibplist;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"the build's launcher", std::nullopt, {}, false, true, ""},
+        {"a universal macOS binary",
+         objectFiles / "jli-universal.o",
+         {},
+         true,
+         false,
+         "Its launcher is for macOS (x86_64, arm64) and was copied as it is."},
+        {"a Mach-O file",
+         objectFiles / "libjli-x86_64.dylib",
+         {},
+         true,
+         false,
+         "Its launcher is for macOS (x86_64)"},
+        {"an ELF file of another architecture",
+         objectFiles / "libjli-aarch64.so",
+         {},
+         true,
+         false,
+         "Its launcher is for Linux (aarch64)"},
+        {"the build's launcher without strip",
+         std::nullopt,
+         {{"PATH", "/nonexistent"}},
+         true,
+         true,
+         "strip (binutils) is not installed"},
+    };
+    for (const Case &c : cases) {
+        const fs::path bundle = root / "App.app";
+        fs::remove_all(bundle);
+        std::vector<std::string> command = makeCommand(bundle);
+        if (c.launcher)
+            command.insert(command.end(), {"--launcher", c.launcher->string()});
+        ToolRun made = run(command, c.environment);
+        ASSERT_EQ(made.exitStatus, 0) << c.what << "\n" << made.describe();
+        EXPECT_THAT(made.standardOutput + made.standardError, HasSubstr(c.message)) << c.what;
+
+        const fs::path source = c.launcher.value_or(BuildPaths::launcher());
+        const std::string copied = readFile(bundle / "Contents/MacOS/App");
+        EXPECT_EQ(copied == readFile(source), c.copiedAsItIs) << c.what;
+        if (!c.copiedAsItIs) {
+            EXPECT_LT(copied.size(), readFile(source).size()) << c.what << ": stripped";
+            if (!kSanitizedBuild) {
+                EXPECT_LT(copied.size(), 1u << 20) << c.what << ": under 1 MB";
+            }
+        }
+        EXPECT_EQ(fs::exists(bundle / "Contents/MacOS/libplist-2.0.so.3"), c.withLibplist)
+            << c.what;
+        EXPECT_EQ(fs::status(bundle / "Contents/MacOS/App").permissions() & fs::perms::all,
+                  fs::perms(0755))
+            << c.what;
     }
 }
 
@@ -738,6 +840,57 @@ TEST_F(BundleMake, ACopiedJdkNeedsNothingOfTheBuildMachine) {
     EXPECT_THAT(launched.standardOutput, testing::ContainsRegex("providers: [1-9]"));
     EXPECT_THAT(launched.standardOutput, testing::ContainsRegex("trusted certificates: [1-9]"));
     EXPECT_THAT(launched.standardOutput, HasSubstr("tls: Default"));
+}
+
+// A disk that fills while the bundle is written: the failure says what the system said
+// and which file was being written, and nothing is left on the disk. Each run has a
+// small tmpfs of its own, mounted in a mount namespace of its own.
+TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const fs::path disk = temp.mkdir("disk");
+    // Runs bundle-make on a tmpfs of `kib` KiB at `disk`; prints what is left on it.
+    const std::string script =
+        "mount -t tmpfs -o size=\"$2\"k tmpfs \"$1\" || exit 97; d=$1; shift 2; \"$@\"; "
+        "s=$?; echo \"left: [$(ls -A \"$d\")]\"; exit $s";
+    auto onSmallDisk = [&](std::size_t kib, std::vector<std::string> command) {
+        std::vector<std::string> argv = {"unshare", "-m", "sh",          "-c",
+                                         script,    "sh", disk.string(), std::to_string(kib)};
+        argv.insert(argv.end(), command.begin(), command.end());
+        return run(argv);
+    };
+    const std::size_t page = 4096;
+    // What Contents/MacOS takes on a disk (the stripped launcher and what goes beside
+    // it), measured on a bundle made where there is room.
+    const fs::path measured = temp.path() / "Measured.app";
+    ASSERT_EQ(run(makeCommand(measured)).exitStatus, 0);
+    std::size_t launcherPages = 0;
+    for (const auto &entry : fs::directory_iterator(measured / "Contents/MacOS"))
+        launcherPages += (fs::file_size(entry.path()) + page - 1) / page;
+    const struct {
+        const char *what;
+        std::size_t pages; // the disk's size
+        std::size_t jarBytes;
+        const char *file;
+    } cases[] = {
+        {"the launcher's copy", 16, 4, "Contents/MacOS/App"},
+        {"a jar", launcherPages + 16, std::size_t{1} << 20, "Contents/Java/big.jar"},
+        // The jar fills the disk exactly: the Info.plist, written next, does not fit.
+        {"the Info.plist", launcherPages + 4, 4 * page, "Contents/Info.plist"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bigJar = temp.write("input/big.jar", std::string(c.jarBytes, 'j'));
+        std::vector<std::string> command = makeCommand(disk / "App.app");
+        *(std::find(command.begin(), command.end(), jar)) = bigJar;
+        ToolRun result = onSmallDisk(c.pages * page / 1024, command);
+        if (result.exitStatus == 97)
+            GTEST_SKIP() << "a tmpfs cannot be mounted here: " << result.standardError;
+        EXPECT_EQ(result.exitStatus, 1) << result.describe();
+        EXPECT_THAT(result.standardError, HasSubstr("No space left on device"));
+        EXPECT_THAT(result.standardError, HasSubstr(c.file));
+        EXPECT_THAT(result.standardOutput, HasSubstr("left: []")) << result.describe();
+    }
 }
 
 } // namespace

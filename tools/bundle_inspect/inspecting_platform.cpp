@@ -1,12 +1,14 @@
 #include "tools/bundle_inspect/inspecting_platform.hpp"
 
+#include "tools/object_file/object_file.hpp"
+
 #include <cerrno>
 #include <cstring>
-#include <dlfcn.h>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace inspect {
 
@@ -27,6 +29,11 @@ std::optional<std::string> unreadableReason(const std::string &path) {
     ::close(fd);
     return reason;
 }
+
+// What openLibrary and findSymbol hand out: distinct addresses, never dereferenced or
+// called, since the inspection stops before JLI_Launch would be.
+char standInLibrary;
+char standInSymbol;
 
 } // namespace
 
@@ -164,20 +171,34 @@ bool InspectingPlatform::runAppleScript(const std::string &source) {
 }
 
 void *InspectingPlatform::openLibrary(const std::string &path) {
-    ::dlerror();
-    void *handle = provider_.openLibrary(path);
-    LibraryLoad load{path, handle != nullptr, {}};
-    if (!handle)
-        if (const char *error = ::dlerror())
-            load.loaderError = error;
-    libraryLoads_.push_back(load);
-    return handle;
+    const object_file::Description library = object_file::describeObjectFile(path);
+    const bool opens = !library.problem && object_file::isForThisMachine(library);
+    libraryLoads_.push_back({path, opens});
+    // What the loader would have said, told from the file itself.
+    if (library.problem)
+        loaderError_ = *library.problem;
+    else if (!opens)
+        loaderError_ = path + ": no slice of the file is for this machine";
+    return opens ? &standInLibrary : nullptr;
 }
 
 void *InspectingPlatform::findSymbol(void *library, const std::string &name) {
-    void *symbol = provider_.findSymbol(library, name);
-    symbolLookups_.push_back({name, symbol != nullptr});
-    return symbol;
+    bool found = false;
+    if (library == &standInLibrary && !libraryLoads_.empty())
+        found =
+            object_file::exportsSymbol(libraryLoads_.back().path, name).exportedForThisMachine();
+    symbolLookups_.push_back({name, found});
+    if (!found)
+        loaderError_ = "undefined symbol: " + name;
+    return found ? &standInSymbol : nullptr;
+}
+
+std::optional<std::string> InspectingPlatform::loaderError() {
+    return std::exchange(loaderError_, std::nullopt);
+}
+
+bool InspectingPlatform::isSandboxed() {
+    return provider_.isSandboxed();
 }
 
 void InspectingPlatform::log(const std::string &message) {

@@ -1,8 +1,9 @@
 // The platform bundle-inspect runs the launch sequence on: the launcher's own Linux
 // provider, with every side effect held back and recorded. The working directory,
 // the environment and the files of the caller stay as they are; no privileged relaunch
-// is made and no JNLP copy is written. What the sequence would have done is kept here
-// for the report.
+// is made and no JNLP copy is written. The runtime's library is never loaded: whether
+// it would load and what it exports is read from the file, so none of the bundle's
+// code runs. What the sequence would have done is kept here for the report.
 #pragma once
 
 #include "platform/platform.hpp"
@@ -33,8 +34,7 @@ class InspectingPlatform : public platform::Platform {
     };
     struct LibraryLoad {
         std::string path;
-        bool opened = false;
-        std::string loaderError; // dlerror() when it did not open
+        bool opened = false; // an object file with a slice for this machine
     };
     struct SymbolLookup {
         std::string name;
@@ -88,8 +88,12 @@ class InspectingPlatform : public platform::Platform {
                                  const std::vector<std::string> &args) override;
     bool runAppleScript(const std::string &source) override;
 
+    // A stand-in handle when the file would load here, null otherwise; the symbol is a
+    // stand-in too, never to be called.
     void *openLibrary(const std::string &path) override;
     void *findSymbol(void *library, const std::string &name) override;
+    std::optional<std::string> loaderError() override;
+    bool isSandboxed() override;
 
     void log(const std::string &message) override;
     void showCriticalAlert(const std::string &message) override;
@@ -97,6 +101,9 @@ class InspectingPlatform : public platform::Platform {
     // The provider underneath, for the report's own look at the bundle; nothing the
     // launch sequence does goes to it without passing here.
     platform::posix::PosixPlatform &provider() { return provider_; }
+
+    // The place in the order of all calls that the next call will take.
+    std::size_t nextOrder() const { return order_; }
 
     const std::vector<FileQuery> &fileQueries() const { return fileQueries_; }
     const std::vector<Task> &tasks() const { return tasks_; }
@@ -126,6 +133,7 @@ class InspectingPlatform : public platform::Platform {
     std::vector<Task> tasks_;
     std::vector<LibraryLoad> libraryLoads_;
     std::vector<SymbolLookup> symbolLookups_;
+    std::optional<std::string> loaderError_;
     std::vector<LogLine> logLines_;
     std::vector<std::string> appleScripts_;
     std::optional<std::pair<std::string, bool>> directoryChange_;

@@ -4,9 +4,11 @@
 #include "core/info_keys.hpp"
 #include "core/launch_error.hpp"
 #include "launcher/launch.hpp"
+#include "runtime/runtime_selection.hpp"
 #include "tools/bundle_inspect/argument_sources.hpp"
 #include "tools/bundle_inspect/inspecting_platform.hpp"
 #include "tools/bundle_inspect/problems.hpp"
+#include "tools/object_file/object_file.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -58,16 +60,15 @@ std::string executableName(const fs::path &bundle) {
     return bundle.stem().string();
 }
 
-// The order of the line that ends the runtime selection, or the end.
-std::size_t runtimeSelectionEnd(const InspectingPlatform &platform) {
-    const std::string launchpath = std::string(core::kLaunchTag) + " Launchpath: ";
-    for (const auto &line : platform.logLines())
-        if (line.message.starts_with(launchpath))
-            return line.order;
-    return std::numeric_limits<std::size_t>::max();
-}
+// The calls the runtime selection made: those in [start, end) of the order of all
+// calls, as the launch's step observer saw the step begin and the next one begin.
+struct CallRange {
+    std::size_t start = 0;
+    std::size_t end = std::numeric_limits<std::size_t>::max();
+};
 
-RuntimeChoice describeRuntime(const core::LaunchState &state, const InspectingPlatform &platform) {
+RuntimeChoice describeRuntime(const core::LaunchState &state, const InspectingPlatform &platform,
+                              const CallRange &calls) {
     RuntimeChoice choice;
     choice.inBundle = state.jvmRuntime.has_value();
     choice.jvmRuntime = state.jvmRuntime;
@@ -76,9 +77,8 @@ RuntimeChoice describeRuntime(const core::LaunchState &state, const InspectingPl
     choice.jrePreferred = state.jrePreferred;
     choice.jdkPreferred = state.jdkPreferred;
     choice.runtimePath = state.runtimePath;
-    const std::size_t end = runtimeSelectionEnd(platform);
     for (const auto &query : platform.fileQueries())
-        if (query.order < end)
+        if (query.order >= calls.start && query.order < calls.end)
             choice.checkedPaths.push_back({query.path, kindName(query.kind)});
     for (const auto &task : platform.tasks())
         choice.probes.push_back({task.tool, task.arguments, task.output.standardOutput,
@@ -90,19 +90,54 @@ RuntimeChoice describeRuntime(const core::LaunchState &state, const InspectingPl
     return choice;
 }
 
-LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPlatform &platform) {
+std::string quoted(const std::string &path) {
+    return "\u201C" + path + "\u201D";
+}
+
+// What the file says about the library the launch would load, read without loading
+// it; what stops it from loading here goes to the problems too.
+LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPlatform &platform,
+                             std::vector<std::string> &problems) {
     LibraryCheck library;
     library.path = state.dylibPath;
-    if (!platform.libraryLoads().empty()) {
-        const auto &load = platform.libraryLoads().front();
-        library.loads = load.opened;
+    if (platform.libraryLoads().empty())
+        return library;
+    const auto &load = platform.libraryLoads().front();
+    const object_file::SymbolSearch search = object_file::exportsSymbol(load.path, "JLI_Launch");
+    // A file whose header reads but whose tables do not is no library that loads.
+    library.loads = load.opened && !search.problem;
+    std::vector<object_file::Slice> slices;
+    for (const auto &each : search.slices)
+        slices.push_back(each.slice);
+    library.hasJliLaunch = search.exportedByEvery();
+    if (search.problem) {
+        library.problem = search.problem;
+    } else {
+        library.platforms = object_file::platformSummary(slices);
         if (!load.opened)
-            library.loaderError = load.loaderError;
+            library.problem = "The library " + quoted(load.path) + " is for " + *library.platforms +
+                              ", not for this machine (" + object_file::thisMachineArchitecture() +
+                              ").";
+        else if (!search.exportedForThisMachine())
+            library.problem = "The library " + quoted(load.path) + " does not export JLI_Launch.";
     }
-    for (const auto &lookup : platform.symbolLookups())
-        if (lookup.name == "JLI_Launch")
-            library.hasJliLaunch = lookup.found;
+    if (library.problem)
+        problems.push_back(*library.problem);
     return library;
+}
+
+// The platforms the bundle's launcher is for, or why it cannot be told.
+std::optional<std::string> describeExecutable(const std::string &path,
+                                              std::vector<std::string> &problems) {
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return std::nullopt; // the problems name a missing launcher
+    const object_file::Description executable = object_file::describeObjectFile(path);
+    if (executable.problem) {
+        problems.push_back("The launcher: " + *executable.problem);
+        return std::nullopt;
+    }
+    return object_file::platformSummary(executable.slices);
 }
 
 } // namespace
@@ -119,6 +154,7 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
 
     Report report;
     report.executablePath = (bundlePath / "Contents/MacOS" / executableName(bundlePath)).string();
+    report.executablePlatforms = describeExecutable(report.executablePath, report.problems);
     InspectingPlatform platform(report.executablePath);
     report.bundlePath = platform.bundlePath();
 
@@ -133,8 +169,15 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
     state.commandName = commandName.data();
     state.progargc = static_cast<int>(argumentPointers.size());
     state.progargv = argumentPointers.empty() ? nullptr : argumentPointers.data();
+    std::optional<CallRange> runtimeCalls;
+    const auto observe = [&](launcher::Step step) {
+        if (step == runtime::selectAndLoadRuntime)
+            runtimeCalls = CallRange{platform.nextOrder()};
+        else if (runtimeCalls && runtimeCalls->end == std::numeric_limits<std::size_t>::max())
+            runtimeCalls->end = platform.nextOrder();
+    };
     try {
-        report.wouldLaunch = launcher::prepareLaunch(state, platform);
+        report.wouldLaunch = launcher::prepareLaunch(state, platform, observe);
     } catch (const core::LaunchError &failure) {
         report.failureName = failure.name();
         report.failureReason = failure.reason();
@@ -142,12 +185,12 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
         report.failureReason = failure.what();
     }
 
-    if (runtimeSelectionEnd(platform) != std::numeric_limits<std::size_t>::max()) {
-        report.runtime = describeRuntime(state, platform);
-        report.library = describeLibrary(state, platform);
+    if (runtimeCalls && state.runtimeLocated) {
+        report.runtime = describeRuntime(state, platform, *runtimeCalls);
+        report.library = describeLibrary(state, platform, report.problems);
     }
     if (report.wouldLaunch)
-        report.arguments = labelArguments(state, platform, report.problems);
+        report.arguments = labelArguments(state);
     report.appClassPath = state.appClassPath;
     if (const auto &change = platform.directoryChange()) {
         report.workingDirectory = change->first;

@@ -4,7 +4,9 @@
 #include "core/info_values.hpp"
 #include "core/text.hpp"
 #include "platform/path_text.hpp"
+#include "platform/restrict_false_positive.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
+#include "tools/bundle_make/cache_inputs.hpp"
 #include "tools/bundle_make/jar_manifest.hpp"
 
 #include <algorithm>
@@ -35,10 +37,13 @@ class Checker {
             attempt([this] { checkClassPath(); });
             attempt([this] { checkJnlpRuntime(); });
             attempt([this] { checkExecutable(); });
+            attempt([this] { checkUserDefaults(); });
             attempt([this] { checkManifestClassPaths(); });
         }
         attempt([this] { checkLinksLeavingBundle(); });
         checkFailureTexts();
+        for (std::string &problem : bundle_make::changedCacheInputs(bundle()))
+            add(std::move(problem));
         return problems_;
     }
 
@@ -269,6 +274,35 @@ class Checker {
             add("CFBundleExecutable names " + path + ", which is not there.");
         else if (!executable && provider_.fileKind(provider_.executablePath()) != FileKind::File)
             add("The bundle has no executable in " + bundle() + "/Contents/MacOS.");
+    }
+
+    // The user's overrides of the default options that the launch passes over: they
+    // are the user's own data, so the launch goes on without them.
+    void checkUserDefaults() {
+        if (!core::infoTextDictionary(*info_, core::info_key::JVMDefaultOptions))
+            return;
+        std::optional<std::string> identifier = provider_.bundleIdentifier();
+        if (!identifier) {
+            add("The bundle has no CFBundleIdentifier text, so the user's defaults for "
+                "JVMDefaultOptions are not read.");
+            return;
+        }
+        // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+        BL_RESTRICT_FALSE_POSITIVE_BEGIN
+        const std::string outer = "/" + core::replaceAll(*identifier, ".", "/") + "/";
+        BL_RESTRICT_FALSE_POSITIVE_END
+        std::optional<platform::Dictionary> stored = provider_.userDefaultsDictionary(outer);
+        const platform::Value *inner = stored ? stored->find("JVMOptions/") : nullptr;
+        if (inner && !inner->asDictionary()) {
+            add("The user's defaults hold " + outer + "JVMOptions/ as " +
+                platform::kindName(*inner) + ", not a dictionary; the launcher passes it over.");
+            return;
+        }
+        if (inner)
+            for (const auto &[key, value] : inner->asDictionary()->entries())
+                if (!value.asString())
+                    add("The user's defaults hold " + outer + "JVMOptions/" + key + " as " +
+                        platform::kindName(value) + ", not a text; the launcher passes it over.");
     }
 
     void checkFailureTexts() {

@@ -44,9 +44,10 @@ struct RuntimeChoice {
 
 struct LibraryCheck {
     std::optional<std::string> path;
-    bool loads = false;
-    std::optional<std::string> loaderError;
-    bool hasJliLaunch = false;
+    std::optional<std::string> platforms; // "macOS (arm64, x86_64)"; absent when unreadable
+    bool loads = false;                   // would load here: a slice for this machine
+    std::optional<std::string> problem;   // why it would not
+    bool hasJliLaunch = false;            // every slice exports JLI_Launch
 };
 
 struct JnlpCopy {
@@ -58,6 +59,7 @@ struct JnlpCopy {
 struct Report {
     std::string bundlePath;
     std::string executablePath;
+    std::optional<std::string> executablePlatforms; // absent when it cannot be read
     bool wouldLaunch = false;
     std::optional<std::string> failureName;
     std::optional<std::string> failureReason; // what the user would see

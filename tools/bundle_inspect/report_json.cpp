@@ -35,8 +35,9 @@ json::Value runtimeValue(const RuntimeChoice &runtime) {
 
 json::Value libraryValue(const LibraryCheck &library) {
     return json::Object{{"path", library.path},
+                        {"platforms", library.platforms},
                         {"loads", library.loads},
-                        {"loaderError", library.loaderError},
+                        {"problem", library.problem},
                         {"hasJLILaunch", library.hasJliLaunch}};
 }
 
@@ -71,6 +72,7 @@ std::string jsonReport(const Report &report) {
     json::Object document{
         {"bundle", report.bundlePath},
         {"executable", report.executablePath},
+        {"executablePlatforms", report.executablePlatforms},
         {"wouldLaunch", report.wouldLaunch},
         {"failure", failure},
         {"runtime", report.runtime ? runtimeValue(*report.runtime) : json::Value()},

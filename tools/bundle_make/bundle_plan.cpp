@@ -291,6 +291,54 @@ void checkInfoTexts(const MakeOptions &options) {
     checkExtraInfoTexts(options.infoTexts);
 }
 
+// --jlink and --aot: what they need of the runtime and the launcher, checked last, as
+// they run the runtime's own tools.
+void planLeanRuntimeAndTraining(const MakeOptions &options, BundlePlan &plan, bool jarLauncher) {
+    if (!options.jlink && !options.addedModules.empty())
+        throw UsageError("--add-modules adds modules to the lean runtime of --jlink.");
+    if (!options.aot && (!options.trainingArguments.empty() || options.trainingSeconds))
+        throw UsageError("--training-argument and --training-seconds are for the training run "
+                         "of --aot.");
+    if (!options.jlink && !options.aot)
+        return;
+    const std::string needer = options.jlink ? "--jlink" : "--aot";
+    if (!plan.runtime)
+        throw UsageError(needer + " needs the JDK to place in the bundle, given with --runtime.");
+    if (options.jlink && options.linkRuntime)
+        throw UsageError("--jlink makes a runtime of its own; --link-runtime would mirror the "
+                         "whole JDK instead. Give one of them.");
+    const RunnableRuntime runtime = examineRunnableRuntime(*plan.runtime, needer);
+    std::vector<fs::path> jars;
+    std::vector<std::string> jarNames;
+    for (const PlacedFile &file : plan.javaFiles) {
+        if (!endsWithJar(file.name))
+            continue;
+        jars.push_back(file.source);
+        jarNames.push_back(file.name);
+    }
+    if (options.aot) {
+        if (!plan.launcher.forThisMachine)
+            throw UsageError("--aot runs the launcher " + plan.launcher.source.string() +
+                             " here, and it is not a program for this machine (it is for " +
+                             plan.launcher.platforms +
+                             "): give one that runs here, or leave "
+                             "out --aot.");
+        for (const std::string &argument : options.trainingArguments)
+            checkPlistText("--training-argument", argument);
+        plan.training =
+            planTraining({options.trainingArguments, options.trainingSeconds, jarLauncher,
+                          options.jnlp.has_value(), options.workingDirectory},
+                         runtime, jarNames);
+    }
+    if (options.jlink) {
+        std::vector<std::string> added;
+        for (const std::string &list : options.addedModules)
+            for (const std::string &module : splitModuleList(list))
+                added.push_back(module);
+        plan.leanRuntime = planLeanRuntime(runtime, jars, added);
+    }
+}
+
 struct CheckedInputs {
     BundlePlan plan; // all but its Info.plist
     // Names in Contents/Java.
@@ -415,11 +463,12 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     plan.linkRuntime = options.linkRuntime;
     plan.exactVersion = options.jnlp.has_value();
     checkInfoTexts(options);
-    plan.launcher = resolveLauncher(options, defaultLauncher);
+    plan.launcher = examineLauncher(resolveLauncher(options, defaultLauncher));
     plan.output = resolveOutput(options, plan.name);
     plan.replace = options.replace;
     placeResources(options, checked);
     checkPlacement(options, plan);
+    planLeanRuntimeAndTraining(options, plan, checked.jarLauncher.has_value());
     return checked;
 }
 

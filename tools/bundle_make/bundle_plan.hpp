@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/value.hpp"
+#include "tools/bundle_make/aot_training.hpp"
+#include "tools/bundle_make/jlink_runtime.hpp"
+#include "tools/bundle_make/launcher_copy.hpp"
 #include "tools/bundle_make/make_options.hpp"
 #include "tools/bundle_make/runtime_placement.hpp"
 
@@ -28,13 +31,15 @@ struct BundlePlan {
     std::string name;
     std::filesystem::path output; // absolute
     bool replace = false;
-    std::filesystem::path launcher;
+    LauncherCopy launcher;
     std::vector<PlacedFile> javaFiles; // the jars and the JNLP file
     std::optional<RuntimeSource> runtime;
     bool linkRuntime = false;
     bool exactVersion = false; // a JNLP application needs exactly its Java version
     platform::Dictionary info;
-    std::vector<PlacedResource> resources; // the icon among them
+    std::optional<LeanRuntimePlan> leanRuntime; // jlink makes the runtime placed
+    std::optional<TrainingPlan> training;       // a start-up cache is made
+    std::vector<PlacedResource> resources;      // the icon among them
 };
 
 // Throws UsageError with the first thing wrong with the input.

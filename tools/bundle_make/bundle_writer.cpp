@@ -14,14 +14,20 @@ namespace bundle_make {
 
 namespace {
 
-constexpr fs::perms kExecutableMode = fs::perms(0755);
-
 // The Info.plist as the launcher will read it: it must come back as the same keys.
 void checkReadsBack(const std::string &xml, const platform::Dictionary &info) {
     std::optional<platform::Value> read = platform::posix::parsePropertyList(xml);
     const platform::Dictionary *dictionary = read ? read->asDictionary() : nullptr;
     if (!dictionary || dictionary->size() != info.size())
         throw std::runtime_error("The Info.plist written does not read back as written.");
+}
+
+void writeInfo(const fs::path &contents, const platform::Dictionary &info) {
+    const std::string xml =
+        platform::posix::writePropertyList(info, platform::posix::PlistFormat::Xml);
+    checkReadsBack(xml, info);
+    fs::remove(contents / "Info.plist");
+    writeNewFile(contents / "Info.plist", xml);
 }
 
 } // namespace
@@ -33,12 +39,18 @@ void writeBundle(const BundlePlan &plan) {
     fs::create_directories(contents / "Java");
     fs::create_directories(contents / "Resources/en.lproj");
 
-    copyFileWithMode(plan.launcher, contents / "MacOS" / plan.name, kExecutableMode);
+    placeLauncher(plan.launcher, contents / "MacOS" / plan.name);
     for (const PlacedFile &file : plan.javaFiles)
-        fs::copy_file(file.source, contents / "Java" / file.name);
+        copyFile(file.source, contents / "Java" / file.name);
     if (plan.runtime) {
         fs::create_directories(contents / "PlugIns");
-        placeRuntime(*plan.runtime, contents / "PlugIns", plan.linkRuntime);
+        if (plan.leanRuntime) {
+            fs::create_directories(contents / "PlugIns" / plan.runtime->name / "Contents");
+            makeLeanRuntime(*plan.leanRuntime,
+                            contents / "PlugIns" / plan.runtime->name / "Contents/Home");
+        } else {
+            placeRuntime(*plan.runtime, contents / "PlugIns", plan.linkRuntime);
+        }
     }
 
     for (const PlacedResource &resource : plan.resources) {
@@ -46,15 +58,18 @@ void writeBundle(const BundlePlan &plan) {
         if (fs::is_directory(resource.source))
             copyTree(resource.source, placed);
         else
-            fs::copy_file(resource.source, placed);
+            copyFile(resource.source, placed);
     }
 
-    const std::string xml =
-        platform::posix::writePropertyList(plan.info, platform::posix::PlistFormat::Xml);
-    checkReadsBack(xml, plan.info);
-    writeNewFile(contents / "Info.plist", xml);
+    writeInfo(contents, plan.info);
     writeNewFile(contents / "Resources/en.lproj/Localizable.strings",
                  localizableStrings(plan.exactVersion));
+    // The training run starts the finished bundle; then the Info.plist names its cache.
+    if (plan.training)
+        writeInfo(contents, trainStagedBundle(*plan.training, staging.path(), plan.name, plan.info,
+                                              [&contents](const platform::Dictionary &training) {
+                                                  writeInfo(contents, training);
+                                              }));
 
     staging.moveInto(plan.output, plan.replace);
 }

@@ -1,14 +1,86 @@
 #include "tools/bundle_make/file_tree.hpp"
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <iostream>
+#include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace bundle_make {
 
 namespace {
+
+[[noreturn]] void fail(const char *what, const fs::path &path, int error) {
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+// A descriptor closed when it goes out of scope, unless closed before.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int opened) : fd(opened) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+};
+
+void writeAll(int fd, const char *data, std::size_t count, const fs::path &path) {
+    while (count > 0) {
+        const ssize_t written = ::write(fd, data, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            fail("cannot write the file", path, errno);
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+// A new file at `path` filled by `fill`, with the permission bits `mode` exactly when
+// given (else as the creation mask leaves them); closed and checked, so that a full
+// disk is reported with what the system said and the file it was writing.
+template <typename Fill>
+void writeFile(const fs::path &path, std::optional<mode_t> mode, Fill fill) {
+    Descriptor out(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666));
+    if (out.fd < 0)
+        fail("cannot create the file", path, errno);
+    fill(out.fd);
+    if (mode && ::fchmod(out.fd, *mode) != 0)
+        fail("cannot set the permissions of the file", path, errno);
+    const int fd = out.fd;
+    out.fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        fail("cannot write the file", path, errno);
+}
+
+// Copies a regular file to a new file; the permission bits are the source's unless
+// given.
+void copyRegularFile(const fs::path &from, const fs::path &to, std::optional<mode_t> mode) {
+    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (in.fd < 0 || ::fstat(in.fd, &info) != 0)
+        fail("cannot read the file", from, errno);
+    writeFile(to, mode.value_or(info.st_mode & 07777), [&](int fd) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t count = ::read(in.fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                fail("cannot read the file", from, errno);
+            if (count == 0)
+                return;
+            writeAll(fd, buffer, static_cast<std::size_t>(count), to);
+        }
+    });
+}
 
 // One copy: the tree it copies and the folders being copied at the moment, so that a
 // link leading back into one of them is refused instead of copied without end.
@@ -62,7 +134,7 @@ void copyLink(const fs::path &link, const fs::path &to, TreeCopy &copy) {
     if (fs::is_directory(status))
         copyLinkedFolder(reached, to, copy);
     else if (fs::is_regular_file(status))
-        fs::copy_file(reached, to);
+        copyFile(reached, to);
 }
 
 bool leftOut(const fs::path &path, const TreeCopy &copy) {
@@ -84,7 +156,7 @@ void copyEntries(const fs::path &from, const fs::path &to, TreeCopy &copy) {
         else if (fs::is_directory(status))
             copyFolder(entry.path(), destination, copy);
         else if (fs::is_regular_file(status))
-            fs::copy_file(entry.path(), destination);
+            copyFile(entry.path(), destination);
         // Sockets, pipes and devices have no place in a bundle: they are left out.
     }
 }
@@ -128,18 +200,16 @@ void makeRealFolder(const fs::path &path) {
     mirrorFolder(target, path);
 }
 
+void copyFile(const fs::path &from, const fs::path &to) {
+    copyRegularFile(from, to, std::nullopt);
+}
+
 void copyFileWithMode(const fs::path &from, const fs::path &to, fs::perms mode) {
-    fs::copy_file(from, to);
-    fs::permissions(to, mode, fs::perm_options::replace);
+    copyRegularFile(from, to, static_cast<mode_t>(mode));
 }
 
 void writeNewFile(const fs::path &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw fs::filesystem_error("cannot write the file", path,
-                                   std::make_error_code(std::errc::io_error));
+    writeFile(path, std::nullopt, [&](int fd) { writeAll(fd, bytes.data(), bytes.size(), path); });
 }
 
 } // namespace bundle_make

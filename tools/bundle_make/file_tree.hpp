@@ -1,5 +1,6 @@
 // Copying and mirroring folder trees for the bundle: jars, the launcher, runtimes and
-// resources. Failures throw std::filesystem::filesystem_error naming the path.
+// resources. Failures throw std::filesystem::filesystem_error naming the path and
+// carrying the system's own error (a full disk is "No space left on device").
 #pragma once
 
 #include <filesystem>
@@ -28,6 +29,9 @@ void mirrorFolder(const std::filesystem::path &target, const std::filesystem::pa
 // When `path` is a symbolic link to a folder, replaces it with a mirror of that folder,
 // so that entries can be added inside without writing into the folder it leads to.
 void makeRealFolder(const std::filesystem::path &path);
+
+// Copies a file to a new file with the same permission bits.
+void copyFile(const std::filesystem::path &from, const std::filesystem::path &to);
 
 // Copies a file to a new file with the given permission bits.
 void copyFileWithMode(const std::filesystem::path &from, const std::filesystem::path &to,

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace bundle_make {
 
@@ -73,6 +75,32 @@ void checkBundleIdentifier(const std::string &identifier) {
     }
     if (components < 2)
         refuse("has a single component");
+}
+
+std::optional<std::string> preferencesReachProblem(const std::string &identifier) {
+    std::vector<std::string> nodePath;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = identifier.find('.', start);
+        nodePath.push_back(identifier.substr(start, dot - start));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (nodePath.size() == 3)
+        return std::nullopt;
+    const std::string components = std::to_string(nodePath.size());
+    std::string node;
+    for (const std::string &name : nodePath)
+        node += "/" + name;
+    node += "/JVMOptions";
+    nodePath.push_back("JVMOptions");
+    const std::string file = nodePath[0] + "." + nodePath[1] + "." + nodePath[2] + ".plist";
+    return "The bundle identifier '" + identifier + "' has " + components +
+           " components: on a Mac, java.util.prefs keeps the node " + node + " in " + file +
+           ", not in the application's defaults (" + identifier +
+           ".plist), so the application cannot set its users' default options through "
+           "java.util.prefs; users can still set them with defaults write. An identifier of "
+           "three components, such as org.example.viewer, has no such gap.";
 }
 
 void checkPlistText(const std::string &option, const std::string &text) {

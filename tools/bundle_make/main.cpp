@@ -2,25 +2,12 @@
 // command. See usageText() for the options.
 #include "tools/bundle_make/bundle_plan.hpp"
 #include "tools/bundle_make/bundle_writer.hpp"
+#include "tools/bundle_make/input_checks.hpp"
+#include "tools/bundle_make/launcher_source.hpp"
 #include "tools/bundle_make/make_options.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// bundle-launcher in the folder of this executable.
-fs::path launcherBesideThisTool() {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return (error ? fs::path() : self.parent_path()) / "bundle-launcher";
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,9 +17,15 @@ int main(int argc, char **argv) {
             std::cout << bundle_make::usageText();
             return 0;
         }
-        bundle_make::BundlePlan plan = bundle_make::planBundle(options, launcherBesideThisTool());
+        bundle_make::BundlePlan plan =
+            bundle_make::planBundle(options, bundle_make::defaultLauncher());
+        if (auto problem = bundle_make::preferencesReachProblem(*options.identifier))
+            std::cerr << "bundle-make: warning: " << *problem << "\n";
         bundle_make::writeBundle(plan);
         std::cout << "Made " << plan.output.string() << "\n";
+        if (!plan.launcher.forThisMachine)
+            std::cout << "Its launcher is for " << plan.launcher.platforms
+                      << " and was copied as it is.\n";
         return 0;
     } catch (const bundle_make::UsageError &refusal) {
         std::cerr << "bundle-make: " << refusal.what() << "\n";

@@ -75,6 +75,11 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--replace", {}, flag(&MakeOptions::replace)},
         {"--launcher", single(&MakeOptions::launcher, "--launcher"), {}},
         {"--help", {}, flag(&MakeOptions::help)},
+        {"--jlink", {}, flag(&MakeOptions::jlink)},
+        {"--add-modules", repeated(&MakeOptions::addedModules), {}},
+        {"--aot", {}, flag(&MakeOptions::aot)},
+        {"--training-argument", repeated(&MakeOptions::trainingArguments), {}},
+        {"--training-seconds", single(&MakeOptions::trainingSeconds, "--training-seconds"), {}},
         {"--version", single(&MakeOptions::version, "--version"), {}},
         {"--icon", single(&MakeOptions::icon, "--icon"), {}},
         {"--info",
@@ -128,9 +133,10 @@ std::string usageText() {
                    --jar-launcher JAR | --jnlp FILE) [options]
 
 Makes NAME.app: Contents/Info.plist, Contents/Java with the jars, Contents/MacOS/NAME
-(a copy of the launcher), Contents/Resources/en.lproj/Localizable.strings with the
-failure texts, and an optional runtime in Contents/PlugIns. JVMClassPath lists the
-jars in the order of the --jar options, a folder's jars by name.
+(the launcher, stripped, with the libplist it needs beside it),
+Contents/Resources/en.lproj/Localizable.strings with the failure texts, and an
+optional runtime in Contents/PlugIns. JVMClassPath lists the jars in the order of the
+--jar options, a folder's jars by name.
 
   --name NAME              the application's name (CFBundleName, the executable)
   --identifier ID          reverse-DNS bundle identifier, such as org.example.viewer
@@ -166,8 +172,23 @@ jars in the order of the --jar options, a folder's jars by name.
                            what its links outside it lead to; repeatable
   --output PATH            the bundle to make (default: ./NAME.app)
   --replace                replace an existing bundle at PATH once the new one is made
-  --launcher PATH          the launcher to copy (default: bundle-launcher next to
-                           bundle-make)
+  --launcher PATH          the launcher to put in the bundle (default: the one
+                           installed with bundle-make, or bundle-launcher next to it
+                           in a build folder); one for another machine, such as a
+                           universal macOS binary, is copied as it is
+  --jlink                  place a lean runtime instead of the whole --runtime JDK:
+                           jlink with the modules the jars need (found by the JDK's
+                           jdeps) and those desktop work loads as services
+  --add-modules M,N        modules to add to the lean runtime, such as those loaded
+                           by reflection; repeatable
+  --aot                    run the application once from the new bundle and keep what
+                           its runtime can reuse at the next start (Java 24+: an AOT
+                           cache; Java 17-23: a class-data archive, used when the
+                           working directory is the bundle: --working-directory
+                           '$APP_ROOT'); the run lasts until the application ends
+  --training-argument ARG  a program argument of that training run; repeatable
+  --training-seconds N     end the training run after N seconds (for an application
+                           that does not end by itself)
 
 Exit status: 0 when the bundle was made, 2 when the input was refused (nothing is
 written), 1 when writing failed (nothing is left behind).

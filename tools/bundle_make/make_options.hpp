@@ -29,6 +29,14 @@ struct MakeOptions {
     bool replace = false;
     std::optional<std::string> launcher;
     bool help = false;
+
+    // A lean runtime made with jlink, and a start-up cache made by a training run.
+    bool jlink = false;
+    std::vector<std::string> addedModules; // --add-modules, each a comma-separated list
+    bool aot = false;
+    std::vector<std::string> trainingArguments;
+    std::optional<std::string> trainingSeconds;
+
     // What a Mac application shows of itself, and any other text key.
     std::optional<std::string> version;
     std::optional<std::string> icon;

@@ -1,5 +1,7 @@
 #include "tools/bundle_make/staging_folder.hpp"
 
+#include "platform/restrict_false_positive.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +29,12 @@ mode_t currentUmask() {
 } // namespace
 
 StagingFolder::StagingFolder(const fs::path &output) {
+    // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+    BL_RESTRICT_FALSE_POSITIVE_BEGIN
     std::string pattern =
         (output.parent_path() / ("." + output.filename().string() + ".bundle-make-XXXXXX"))
             .string();
+    BL_RESTRICT_FALSE_POSITIVE_END
     if (!::mkdtemp(pattern.data()))
         fail("cannot make a folder beside the bundle", output.parent_path(), errno);
     path_ = pattern;

@@ -7,9 +7,17 @@
 //   cwd <hex>              the current directory
 //   env <name> <hex>       each variable listed in LAUNCH_REPORT_ENV (comma list);
 //                          "env <name>" alone when it is not set
+// With LAUNCH_REPORT_ALL_ENV set it also prints
+//   envname <hex>          the name of each variable of its environment
+//   childenvname <hex>     the name of each variable a child process (env) receives
+//   fd <hex>               what each of its open descriptors refers to
 // An argument --exit-status=N makes it end with System.exit(N); --throw makes main
 // throw.
+import java.io.BufferedReader;
+import java.io.File;
+import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -72,6 +80,29 @@ public class LaunchReport {
         return names;
     }
 
+    private static void reportWholeEnvironment(StringBuilder out) {
+        for (String name : System.getenv().keySet())
+            item(out, "envname", name);
+        try {
+            Process child = new ProcessBuilder("env", "-0").redirectErrorStream(true).start();
+            byte[] bytes = child.getInputStream().readAllBytes();
+            child.waitFor();
+            for (String entry : new String(bytes, StandardCharsets.UTF_8).split("\0"))
+                if (entry.indexOf('=') > 0)
+                    item(out, "childenvname", entry.substring(0, entry.indexOf('=')));
+            File[] descriptors = new File("/proc/self/fd").listFiles();
+            if (descriptors != null)
+                for (File fd : descriptors)
+                    try {
+                        item(out, "fd", Files.readSymbolicLink(fd.toPath()).toString());
+                    } catch (Exception gone) {
+                        // the folder's own descriptor, closed by now
+                    }
+        } catch (Exception e) {
+            throw new IllegalStateException(e);
+        }
+    }
+
     public static void main(String[] args) {
         StringBuilder out = new StringBuilder();
         Integer exitStatus = null;
@@ -90,6 +121,8 @@ public class LaunchReport {
         item(out, "cwd", System.getProperty("user.dir"));
         for (String name : listed("LAUNCH_REPORT_ENV"))
             item(out, "env " + name, System.getenv(name));
+        if (System.getenv("LAUNCH_REPORT_ALL_ENV") != null)
+            reportWholeEnvironment(out);
         System.out.print(out);
         System.out.flush();
         if (fail)

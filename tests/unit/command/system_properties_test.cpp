@@ -22,7 +22,7 @@ struct SystemProperties : CommandFixture, ::testing::Test {
 
     SystemProperties() {
         userLibrary = dir.mkdir("home/Library").string();
-        dir.mkdir("home/Library/Containers");
+        fake.sandboxed = true;
         // Every row answers with its own path: folder and domain numbers in the text.
         const std::pair<Folder, Domain> rows[] = {{Folder::Documents, Domain::User},
                                                   {Folder::ApplicationSupport, Domain::User},
@@ -140,39 +140,30 @@ TEST_F(SystemProperties, LookupsThatDoNotAnswerLeaveOutTheirEntries) {
     EXPECT_EQ(list.back(), "-DSandboxEnabled=true");
 }
 
-TEST_F(SystemProperties, TheSandboxFlagNeedsAContainersFolderInTheUsersLibrary) {
+TEST(SandboxFlag, FollowsThePlatformsSandboxAndNotTheUsersLibrary) {
+    // A Containers folder is in the Library of any Mac that has run a sandboxed
+    // application; inside a sandbox the Library is the container's own.
     struct Case {
         const char *name;
-        std::function<void(CommandFixture &, const std::string &library)> arrange;
+        bool sandboxed;
+        bool containersFolder;
+        bool libraryAnswers;
         const char *entry;
     };
     const Case cases[] = {
-        {"a folder",
-         [](CommandFixture &f, const std::string &) { f.dir.mkdir("Library/Containers"); },
-         "-DSandboxEnabled=true"},
-        {"a file named Containers",
-         [](CommandFixture &f, const std::string &) { f.dir.write("Library/Containers", ""); },
-         "-DSandboxEnabled=false"},
-        {"nothing there", [](CommandFixture &, const std::string &) {}, "-DSandboxEnabled=false"},
-        {"no Library answer",
-         [](CommandFixture &f, const std::string &) {
-             f.dir.mkdir("Library/Containers");
-             f.fake.folders.erase(kUserLibrary);
-         },
-         "-DSandboxEnabled=false"},
-        {"Library given with a trailing slash",
-         [](CommandFixture &f, const std::string &library) {
-             f.dir.mkdir("Library/Containers");
-             f.fake.folders[kUserLibrary] = {library + "/"};
-         },
-         "-DSandboxEnabled=true"},
+        {"unsandboxed, Containers folder there", false, true, true, "-DSandboxEnabled=false"},
+        {"sandboxed, no Containers folder", true, false, true, "-DSandboxEnabled=true"},
+        {"sandboxed, no Library answer", true, false, false, "-DSandboxEnabled=true"},
     };
     for (const auto &c : cases) {
         CommandFixture f;
         const std::string library = f.dir.mkdir("Library").string();
-        f.fake.folders[kUserLibrary] = {library};
+        if (c.containersFolder)
+            f.dir.mkdir("Library/Containers");
+        if (c.libraryAnswers)
+            f.fake.folders[kUserLibrary] = {library};
+        f.fake.sandboxed = c.sandboxed;
         f.fake.databaseHome.reset();
-        c.arrange(f, library);
         command::addLaunchContextProperties(f.state, f.fake);
         EXPECT_EQ(f.state.systemArguments.back(), c.entry) << c.name;
     }

@@ -23,10 +23,34 @@ bool readAsBoolean(Value value) {
 
 TEST(BooleanReading, TextsFollowTheLeadingCharacterRule) {
     const std::pair<const char *, bool> cases[] = {
-        {"YES", true},  {"yes", true}, {"1", true},    {"+0012", true}, {"  t", true},
-        {"true", true}, {"-01", true}, {"Y", true},    {"no", false},   {"0", false},
-        {"", false},    {"-0", false}, {"0x1", false}, {"--1", false},  {"false", false},
-        {"  ", false},  {"NO", false}, {"+", false},   {"\t\n9", true},
+        {"YES", true},
+        {"yes", true},
+        {"1", true},
+        {"+0012", true},
+        {"  t", true},
+        {"true", true},
+        {"-01", true},
+        {"Y", true},
+        {"no", false},
+        {"0", false},
+        {"", false},
+        {"-0", false},
+        {"0x1", false},
+        {"--1", false},
+        {"false", false},
+        {"  ", false},
+        {"NO", false},
+        {"+", false},
+        {"\t\n9", true},
+        // The sign and the zeros come before the letters as well as before the digits.
+        {"+Y", true},
+        {"-t", true},
+        {"0y", true},
+        {"00T", true},
+        {" -0Yes", true},
+        {"+-Y", false},
+        {"0N", false},
+        {"-", false},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(readAsBoolean(Value(text)), expected) << "text \"" << text << "\"";

@@ -50,6 +50,30 @@ TEST_F(FirstSteps, OpeningLineOnlyWhenDebugging) {
     EXPECT_TRUE(quiet.logLines.empty());
 }
 
+TEST_F(FirstSteps, ABundleNameOfAnotherKindIsShownAsItIs) {
+    platform::Dictionary nested;
+    nested.set("en", Value("Viewer"));
+    const std::pair<Value, const char *> cases[] = {
+        {Value(42), "42"},
+        {Value(-1.5), "-1.5"},
+        {Value(true), "1"},
+        {Value(platform::Array{Value("a"), Value(2)}), "(a, 2)"},
+        {Value(nested), "{en = Viewer; }"},
+        {Value(platform::Data{{0x01, 0xab, 0, 0xff, 0x10}}), "<01ab00ff 10>"},
+        {Value(platform::Date{86400.5}), "2001-01-02 00:00:00 +0000"},
+    };
+    for (const auto &[name, shown] : cases) {
+        FakePlatform debugging;
+        debugging.info.set("CFBundleName", name);
+        debugging.info.set("JVMDebug", Value("YES"));
+        LaunchState other;
+        launcher::readBundleConfiguration(other, debugging);
+        launcher::readDebugFlag(other, debugging);
+        EXPECT_EQ(debugging.logLines.at(0),
+                  std::string(kTag) + "\n\n\n\nLoading Application '" + shown + "'");
+    }
+}
+
 TEST_F(FirstSteps, AbsentBundleNamePrintsNull) {
     fake.info.set("JVMDebug", Value(1));
     runFirstFourSteps();

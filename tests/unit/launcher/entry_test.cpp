@@ -1,11 +1,15 @@
 // main's rules: capturing the program arguments, a later run in the same process,
 // exit statuses, and the alert for a failed launch.
 #include "launcher/entry.hpp"
+#include "launcher/reexec.hpp"
 
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 using platform::Value;
 using testing_support::FakePlatform;
@@ -92,13 +96,14 @@ TEST_F(Entry, ProgramArgumentsAreTheProcessesOwnStrings) {
 }
 
 TEST_F(Entry, ALaterRunKeepsTheFirstRunsProgramArguments) {
-    // With LD_LIBRARY_PATH set the first run leaves its re-execution mark; a later run
+    // With LD_LIBRARY_PATH set the first run leaves its re-execution note; a later run
     // in the same image must still launch anew.
     fake.env = {{"LD_LIBRARY_PATH", "/opt/lib"}};
     char command[] = "App", a[] = "first";
     char *argv[] = {command, a, nullptr};
     launcher::runMain(2, argv, fake);
-    ASSERT_EQ(fake.env.size(), 3u) << "the mark names the process and the library";
+    ASSERT_TRUE(fake.reexecutionNote);
+    EXPECT_EQ(fake.env.size(), 1u) << "the note is no environment variable";
 
     char again[] = "again", x[] = "other", y[] = "args";
     char *argv2[] = {again, x, y, nullptr};
@@ -109,19 +114,29 @@ TEST_F(Entry, ALaterRunKeepsTheFirstRunsProgramArguments) {
     EXPECT_EQ(calls[1].launchCount, 2);
 }
 
-TEST_F(Entry, NoMarkIsLeftWhenTheRuntimeCannotExecuteTheProcessAgain) {
+TEST_F(Entry, NoNoteIsLeftWhenTheRuntimeCannotExecuteTheProcessAgain) {
     char command[] = "App";
     char *argv[] = {command, nullptr};
     launcher::runMain(1, argv, fake);
+    EXPECT_FALSE(fake.reexecutionNote);
     EXPECT_TRUE(fake.env.empty());
 }
 
-TEST_F(Entry, ExitStatusIsZeroWhateverJLILaunchReturns) {
-    jliResult = 1;
+TEST_F(Entry, ExitStatusIsWhatJLILaunchReturns) {
     char command[] = "App";
     char *argv[] = {command, nullptr};
-    EXPECT_EQ(launcher::runMain(1, argv, fake), 0);
+    for (int result : {0, 1, 42}) {
+        jliResult = result;
+        launcher::launchCount = 0;
+        EXPECT_EQ(launcher::runMain(1, argv, fake), result);
+    }
     EXPECT_TRUE(fake.alerts.empty());
+
+    // A re-executed image ends with its own call's result as well.
+    jliResult = 3;
+    launcher::launchCount = 0;
+    fake.reexecutionNote = launcher::encodeReexecutionNote({fake.pid, library, std::nullopt});
+    EXPECT_EQ(launcher::runMain(1, argv, fake), 3);
 }
 
 TEST_F(Entry, AFailedLaunchShowsTheLocalizedReasonAndExitsOne) {
@@ -143,18 +158,41 @@ TEST_F(Entry, AFailedLaunchShowsTheLocalizedReasonAndExitsOne) {
     EXPECT_EQ(bare.alerts, std::vector<std::string>{"MainClassNameRequired"});
 }
 
-TEST_F(Entry, APlatformFailureIsShownLikeALaunchError) {
-    struct Broken : FakePlatform {
-        platform::Dictionary infoDictionary() override {
-            throw std::runtime_error("The Info.plist at /x/Contents/Info.plist is not a valid "
-                                     "property list.");
-        }
-    } broken;
-    char command[] = "App";
-    char *argv[] = {command, nullptr};
-    EXPECT_EQ(launcher::runMain(1, argv, broken), 1);
-    EXPECT_EQ(broken.alerts, std::vector<std::string>{"The Info.plist at /x/Contents/Info.plist "
-                                                      "is not a valid property list."});
+// Whatever is thrown ends in the alert and status 1: a platform failure shows its own
+// text, anything that is no std::exception a reason saying the failure was unexpected.
+TEST_F(Entry, EveryFailureEndsInTheAlertAndStatusOne) {
+    struct Foreign {}; // no std::exception
+    const struct {
+        const char *what;
+        std::function<void()> fail;
+        std::string alert;
+    } cases[] = {
+        {"a platform failure",
+         [] {
+             throw std::runtime_error(
+                 "The Info.plist at /x/Contents/Info.plist is not a valid property list.");
+         },
+         "The Info.plist at /x/Contents/Info.plist is not a valid property list."},
+        {"a type of no exception", [] { throw Foreign{}; },
+         "The application could not be launched because of an unexpected failure."},
+        {"an integer", [] { throw 7; },
+         "The application could not be launched because of an unexpected failure."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Broken : FakePlatform {
+            std::function<void()> fail;
+            platform::Dictionary infoDictionary() override {
+                fail();
+                return {};
+            }
+        } broken;
+        broken.fail = c.fail;
+        char command[] = "App";
+        char *argv[] = {command, nullptr};
+        EXPECT_EQ(launcher::runMain(1, argv, broken), 1);
+        EXPECT_EQ(broken.alerts, std::vector<std::string>{c.alert});
+    }
 }
 
 TEST_F(Entry, SuccessfulPrivilegedRelaunchEndsWithStatusZeroAndNoRuntime) {
@@ -169,25 +207,84 @@ TEST_F(Entry, SuccessfulPrivilegedRelaunchEndsWithStatusZeroAndNoRuntime) {
 }
 
 TEST_F(Entry, AReexecutionOfTheSameProcessHandsItsVectorOnUnchanged) {
-    fake.env = {{"BUNDLE_LAUNCHER_JLI_PID", std::to_string(fake.pid)},
-                {"BUNDLE_LAUNCHER_JLI_LIBRARY", library},
-                {"KEEP", "x"}};
+    fake.reexecutionNote = launcher::encodeReexecutionNote({fake.pid, library, std::nullopt});
     char command[] = "App", option[] = "-Djava.class.path=/x", main[] = "Main";
     char *argv[] = {command, option, main, nullptr};
     EXPECT_EQ(launcher::runMain(3, argv, fake), 0);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argv, (std::vector<char *>{command, option, main}));
-    EXPECT_EQ(fake.env, (std::vector<std::pair<std::string, std::string>>{{"KEEP", "x"}}))
-        << "the mark is removed so that nothing started later takes it for its own";
+    EXPECT_FALSE(fake.reexecutionNote)
+        << "the note is taken so that nothing started later takes it for its own";
     EXPECT_EQ(launcher::progargc, 0) << "a re-execution captures no program arguments";
 }
 
 TEST_F(Entry, AMarkLeftByAnotherProcessIsIgnored) {
-    fake.env = {{"BUNDLE_LAUNCHER_JLI_PID", "1"}, {"BUNDLE_LAUNCHER_JLI_LIBRARY", library}};
-    char command[] = "App", a[] = "arg";
-    char *argv[] = {command, a, nullptr};
-    EXPECT_EQ(launcher::runMain(2, argv, fake), 0);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_GT(calls[0].texts.size(), 3u) << "an ordinary launch builds its own vector";
-    EXPECT_EQ(programArgumentsOf(calls[0]), std::vector<char *>{a});
+    for (std::string note :
+         {launcher::encodeReexecutionNote({1, library, std::nullopt}), std::string("not a note")}) {
+        fake.reexecutionNote = note;
+        calls.clear();
+        char command[] = "App", a[] = "arg";
+        char *argv[] = {command, a, nullptr};
+        EXPECT_EQ(launcher::runMain(2, argv, fake), 0);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_GT(calls[0].texts.size(), 3u) << "an ordinary launch builds its own vector";
+        EXPECT_EQ(programArgumentsOf(calls[0]), std::vector<char *>{a});
+        EXPECT_FALSE(fake.reexecutionNote) << "an inherited note goes no further";
+        launcher::launchCount = 0;
+    }
+}
+
+TEST(ReexecutionNote, KeepsEveryFieldAndRefusesOtherTexts) {
+    using launcher::ReexecutionNote;
+    for (const ReexecutionNote &note : {
+             ReexecutionNote{77, "/a b/lib/libjli.dylib", std::nullopt},
+             ReexecutionNote{123456, "/x\n:y/libjli.so", std::string("/rt/lib/deploy.jar")},
+             ReexecutionNote{1, "/l", std::string()},
+         }) {
+        auto decoded = launcher::decodeReexecutionNote(launcher::encodeReexecutionNote(note));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->processId, note.processId);
+        EXPECT_EQ(decoded->library, note.library);
+        EXPECT_EQ(decoded->appClassPath, note.appClassPath);
+    }
+    using namespace std::string_literals;
+    for (const std::string &text :
+         {""s, "42"s, "42\0/l"s, "\0/l\0-"s, "4x\0/l\0-"s, "42\0/l\0"s, "42\0/l\0?"s})
+        EXPECT_FALSE(launcher::decodeReexecutionNote(text)) << testing::PrintToString(text);
+}
+
+// As the macOS runtime does, the first JLI_Launch call runs main again on a new thread
+// and waits for it; the bundle changes in between so that the second run fails.
+FakePlatform *rerunPlatform = nullptr;
+int secondRunStatus = -1;
+
+int rerunningLaunch(int argc, char **argv, int, const char **, int, const char **, const char *,
+                    const char *, const char *, const char *, unsigned char, unsigned char,
+                    unsigned char, int) {
+    if (launcher::launchCount == 1) {
+        platform::Dictionary withoutMainClass;
+        withoutMainClass.set("JVMRuntime", Value("rt"));
+        withoutMainClass.set("JVMRunPrivileged", Value(true));
+        rerunPlatform->info = withoutMainClass;
+        std::thread second(
+            [&] { secondRunStatus = launcher::runMain(argc, argv, *rerunPlatform); });
+        second.join();
+    }
+    return 0;
+}
+
+TEST_F(Entry, ASecondRunOnANewThreadAsksNoPrivilegesAndAlertsOnTheMainThread) {
+    fake.libraries[library]["JLI_Launch"] = reinterpret_cast<void *>(&rerunningLaunch);
+    fake.info.set("JVMRunPrivileged", Value(true));
+    fake.appleScriptResult = false; // refused: the first run goes on without privileges
+    rerunPlatform = &fake;
+    secondRunStatus = -1;
+    char command[] = "App";
+    char *argv[] = {command, nullptr};
+    EXPECT_EQ(launcher::runMain(1, argv, fake), 0);
+    EXPECT_EQ(secondRunStatus, 1);
+    EXPECT_EQ(fake.appleScriptsRun.size(), 1u) << "the user is asked once, by the first run";
+    EXPECT_EQ(fake.alerts, std::vector<std::string>{"MainClassNameRequired"});
+    EXPECT_EQ(fake.mainThreadRuns, 2) << "the AppleScript and the alert";
+    EXPECT_TRUE(fake.calledOffMainThread.empty());
 }

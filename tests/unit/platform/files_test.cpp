@@ -104,8 +104,10 @@ TEST_F(PosixFiles, CopyNeverFollowsOrOverwritesWhatIsAlreadyThere) {
     }
 }
 
-TEST_F(PosixFiles, CopyFromAMissingSourceOrAFolderNamesTheSource) {
+TEST_F(PosixFiles, CopyFromAMissingSourceOrOneThatIsNoRegularFileNamesTheSource) {
     dir.mkdir("Folder.jnlp");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.jnlp").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.path() / "zero.jnlp");
     const struct {
         const char *source;
         const char *says;
@@ -113,6 +115,9 @@ TEST_F(PosixFiles, CopyFromAMissingSourceOrAFolderNamesTheSource) {
         {"missing.jnlp", "there is no such file"},
         {"no-folder/missing.jnlp", "there is no such file"},
         {"Folder.jnlp", "it is a folder"},
+        // Neither hangs: a FIFO without a writer, and a device that never ends.
+        {"fifo.jnlp", "it is not a regular file"},
+        {"zero.jnlp", "it is not a regular file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.source);
@@ -228,7 +233,7 @@ class PlatformWithUserDatabase : public PosixPlatform {
     std::optional<std::string> recorded_;
 };
 
-TEST(PosixHome, FromHomeElseTheUserDatabaseElseAClearError) {
+TEST(PosixHome, FromHomeElseTheUserDatabaseElseNone) {
     {
         testing_support::EnvironmentValues home;
         home.set("HOME", "/home/from-env");
@@ -240,14 +245,12 @@ TEST(PosixHome, FromHomeElseTheUserDatabaseElseAClearError) {
         home.set("HOME", unset);
         PlatformWithUserDatabase recorded("/home/from-db");
         EXPECT_EQ(recorded.homeDirectory(), "/home/from-db");
+        // No home folder is no failure: the empty text, and the tilde of a path that is
+        // only shown stays as it is.
         PlatformWithUserDatabase none(std::nullopt);
-        try {
-            none.homeDirectory();
-            ADD_FAILURE() << "no home folder should be an error";
-        } catch (const std::runtime_error &error) {
-            EXPECT_THAT(error.what(), HasSubstr("home folder"));
-            EXPECT_THAT(error.what(), HasSubstr("HOME"));
-        }
+        EXPECT_EQ(none.homeDirectory(), "");
+        EXPECT_EQ(none.standardizePath("~/x"), "~/x");
+        EXPECT_EQ(none.userDefaultsDictionary("/org/example/viewer/"), std::nullopt);
     }
 }
 

@@ -20,6 +20,8 @@ using platform::posix::altBase64Encode;
 using platform::posix::javaPrefsFolderName;
 using platform::posix::javaPrefsNodeName;
 using platform::posix::javaPrefsUserRoot;
+using platform::posix::javaPrefsUserRootFor;
+using platform::posix::jvmSystemProperties;
 using platform::posix::parsePrefsXml;
 using platform::posix::readJavaPrefsNode;
 using testing_support::TempDir;
@@ -51,6 +53,7 @@ class PrefsPlatform : public platform::posix::PosixPlatform {
   public:
     explicit PrefsPlatform(std::string home) : home_(std::move(home)) {}
     std::string homeDirectory() override { return home_; }
+    std::optional<std::string> userDatabaseHome() override { return home_; }
     void log(const std::string &message) override { lines.push_back(message); }
     std::vector<std::string> lines;
 
@@ -381,6 +384,44 @@ TEST(JavaPrefsUserRoot, IsTheDotJavaFolderOfTheHome) {
                                         [&](const std::string &line) { lines.push_back(line); });
     ASSERT_TRUE(node.has_value());
     EXPECT_EQ(flat(*node), (std::map<std::string, std::string>{{"k", "v"}}));
+}
+
+TEST(JavaPrefsUserRoot, FollowsTheJvmsPropertiesThenTheUserDatabaseThenHome) {
+    using Properties = std::map<std::string, std::string>;
+    using Home = std::optional<std::string>;
+    struct Case {
+        Properties properties;
+        Home database, variable, expected;
+    } cases[] = {
+        {{}, "/home/ann", "/elsewhere", "/home/ann/.java/.userPrefs"},
+        {{}, std::nullopt, "/elsewhere", "/elsewhere/.java/.userPrefs"},
+        {{}, "", "/elsewhere", "/elsewhere/.java/.userPrefs"},
+        {{}, "relative", "also-relative", std::nullopt},
+        {{}, std::nullopt, std::nullopt, std::nullopt},
+        {{{"user.home", "/u"}}, "/home/ann", std::nullopt, "/u/.java/.userPrefs"},
+        {{{"user.home", "/u"}, {"java.util.prefs.userRoot", "store"}},
+         std::nullopt,
+         std::nullopt,
+         "store/.java/.userPrefs"},
+        {{{"java.util.prefs.systemRoot", "/s"}},
+         "/home/ann",
+         std::nullopt,
+         "/home/ann/.java/.userPrefs"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(javaPrefsUserRootFor(c.properties, c.database, c.variable), c.expected)
+            << c.database.value_or("(none)") << " " << c.variable.value_or("(none)");
+}
+
+TEST(JvmSystemProperties, AreTheLastSettingOfEachDashDOption) {
+    EXPECT_EQ(
+        jvmSystemProperties({"-Xmx1g", "-Da=1", "-Db", "-Da=$APP_ROOT/x=$APP_ROOT", "-D", "-D=v",
+                             "-Dc==", "-da=no", "-Djava.util.prefs.userRoot=$APP_ROOTS"},
+                            "/B.app"),
+        (std::map<std::string, std::string>{{"a", "/B.app/x=/B.app"},
+                                            {"b", ""},
+                                            {"c", "="},
+                                            {"java.util.prefs.userRoot", "/B.appS"}}));
 }
 
 } // namespace

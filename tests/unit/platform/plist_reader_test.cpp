@@ -7,6 +7,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using platform::Array;
 using platform::Data;
@@ -51,7 +52,7 @@ std::string binaryList(const std::vector<std::string> &objects) {
     std::string trailer(32, '\0');
     trailer[6] = 4; // offset size
     trailer[7] = 2; // reference size
-    for (int index = 0; index < 8; ++index) {
+    for (std::size_t index = 0; index < 8; ++index) {
         trailer[8 + index] = static_cast<char>((objects.size() >> (56 - 8 * index)) & 0xFF);
         trailer[24 + index] = static_cast<char>((table >> (56 - 8 * index)) & 0xFF);
     }
@@ -71,6 +72,22 @@ std::string utf16Object(const std::u16string &text) {
         bytes += static_cast<char>(unit & 0xFF);
     }
     return bytes;
+}
+
+std::string asciiObject(const std::string &text) {
+    if (text.size() < 15)
+        return std::string(1, static_cast<char>(0x50 | text.size())) + text;
+    return "\x5F\x10" + std::string(1, static_cast<char>(text.size())) + text;
+}
+
+// A dictionary object of the given key and value references (fewer than 15 pairs).
+std::string dictionaryOf(std::initializer_list<std::pair<int, int>> entries) {
+    std::string keys, values;
+    for (auto [key, value] : entries) {
+        keys += {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
+        values += {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+    }
+    return std::string(1, static_cast<char>(0xD0 | entries.size())) + keys + values;
 }
 
 // A dictionary of one entry whose key and value are UTF-16 texts.
@@ -159,6 +176,25 @@ TEST(PropertyListReader, BinaryReadsTheSameAsXml) {
     expectEveryKind(*root);
 }
 
+// A date object of a binary list: seconds since 2001 as a big-endian double.
+std::string dateObject(double seconds) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    std::string bytes = "\x33";
+    for (int shift = 56; shift >= 0; shift -= 8)
+        bytes += static_cast<char>((bits >> shift) & 0xFF);
+    return bytes;
+}
+
+TEST(PropertyListReader, BinaryDatesKeepTheirSignAndFraction) {
+    const double cases[] = {1.25, -1.5, -86400.25, 86400.5};
+    for (double seconds : cases) {
+        std::optional<Value> root = parsePropertyList(binaryList({dateObject(seconds)}));
+        ASSERT_TRUE(root) << seconds;
+        EXPECT_DOUBLE_EQ(std::get<Date>(root->v).secondsSince2001, seconds);
+    }
+}
+
 TEST(PropertyListReader, KeyedArchiveUidsBecomeIntegers) {
     plist_t tree = plist_new_array();
     plist_array_append_item(tree, plist_new_uid(17));
@@ -188,6 +224,78 @@ TEST(PropertyListReader, ZeroCharactersThatWouldAbortLibplistGiveNothing) {
     EXPECT_FALSE(parsePropertyList(xmlPlist(std::string("<string>a\0b</string>", 21))));
     EXPECT_FALSE(
         parsePropertyList(xmlPlist(std::string("<dict><key>a\0b</key><true/></dict>", 35))));
+}
+// NOLINTEND(bugprone-string-constructor)
+
+// Texts libplist would cut short at a zero character or whose lone surrogate it would
+// drop are refused, and the reason names the place of the text.
+// NOLINTBEGIN(bugprone-string-constructor)
+TEST(PropertyListReader, TextsLibplistWouldAlterAreRefusedNamingTheirPlace) {
+    const std::string zero(1, '\0');
+    const std::string lone = "holds a UTF-16 surrogate without its partner";
+    const struct {
+        const char *what;
+        std::string bytes;
+        std::string problem;
+    } cases[] = {
+        {"a zero in an ASCII text",
+         binaryList({dictionaryOf({{1, 2}}), asciiObject("JVMMainClassName"),
+                     asciiObject("org.example.Main" + zero + "Evil")}),
+         "the value at JVMMainClassName holds a zero character"},
+        {"a zero in an ASCII key",
+         binaryList({dictionaryOf({{1, 2}}), asciiObject("JVMMain" + zero + "Class"),
+                     asciiObject("org.example.Main")}),
+         "a top-level key holds a zero character"},
+        {"a high surrogate alone",
+         binaryEntry(u"JVMMainClassName",
+                     std::u16string(u"org.example.Main") + char16_t(0xD800) + u"Evil"),
+         "the value at JVMMainClassName " + lone},
+        {"a low surrogate alone",
+         binaryEntry(u"JVMMainClassName", std::u16string(1, char16_t(0xDC00)) + u"x"),
+         "the value at JVMMainClassName " + lone},
+        {"a high surrogate at the end",
+         binaryEntry(u"JVMMainClassName", std::u16string(u"x") + char16_t(0xDBFF)),
+         "the value at JVMMainClassName " + lone},
+        {"a surrogate pair reversed",
+         binaryEntry(u"JVMMainClassName", std::u16string{char16_t(0xDC00), char16_t(0xD800)}),
+         "the value at JVMMainClassName " + lone},
+        {"a lone surrogate in a key", binaryEntry(std::u16string(1, char16_t(0xD83D)), u"x"),
+         "a top-level key " + lone},
+        {"in an array inside",
+         binaryList({dictionaryOf({{1, 2}}), asciiObject("JVMOptions"), arrayOf({3, 4}),
+                     asciiObject("-Xmx1g"), asciiObject("-Da=" + zero)}),
+         "the value at JVMOptions[1] holds a zero character"},
+        {"in a dictionary inside",
+         binaryList({dictionaryOf({{1, 2}, {3, 4}}), asciiObject("JVMRuntime"), asciiObject("jre"),
+                     asciiObject("JVMDefaultOptions"), dictionaryOf({{5, 6}}), asciiObject("-Xmx"),
+                     utf16Object(std::u16string(1, char16_t(0xDFFF)))}),
+         "the value at JVMDefaultOptions[\"-Xmx\"] " + lone},
+        {"a key in a dictionary inside",
+         binaryList({dictionaryOf({{1, 2}}), asciiObject("JVMDefaultOptions"),
+                     dictionaryOf({{3, 4}}), asciiObject("-X" + zero), asciiObject("v")}),
+         "a key in JVMDefaultOptions holds a zero character"},
+        {"invalid UTF-8 in XML, inside",
+         xmlPlist("<dict><key>JVMArguments</key><array><string>ok</string>"
+                  "<string>\xC3\x28</string></array></dict>"),
+         "the value at JVMArguments[1] is not valid UTF-8"},
+        {"a surrogate as an XML character reference",
+         xmlPlist("<dict><key>JVMMainClassName</key><string>Main&#xD800;Evil</string></dict>"),
+         "the value at JVMMainClassName holds a surrogate code point (U+D800 to U+DFFF), which "
+         "is no character"},
+        {"invalid UTF-8 in an XML key", xmlPlist("<dict><key>\xFF</key><true/></dict>"),
+         "a top-level key is not valid UTF-8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::posix::PropertyListRead read = platform::posix::readPropertyList(c.bytes);
+        EXPECT_FALSE(read.value);
+        EXPECT_EQ(read.problem, c.problem);
+    }
+    // A surrogate pair in its right order is a character.
+    std::optional<Value> root =
+        parsePropertyList(binaryEntry(u"K", std::u16string{char16_t(0xD83D), char16_t(0xDE00)}));
+    ASSERT_TRUE(root && root->asDictionary());
+    EXPECT_EQ(*root->asDictionary()->find("K")->asString(), "\U0001F600");
 }
 // NOLINTEND(bugprone-string-constructor)
 

@@ -157,9 +157,9 @@ TEST(Utf8, AcceptsWellFormedAndRejectsEverythingElse) {
     };
     for (const auto &[bytes, valid] : cases) {
         std::string shown;
-        for (unsigned char c : bytes) {
+        for (char c : bytes) {
             char hex[5];
-            std::snprintf(hex, sizeof hex, "%02X ", c);
+            std::snprintf(hex, sizeof hex, "%02X ", static_cast<unsigned char>(c));
             shown += hex;
         }
         EXPECT_EQ(isValidUtf8(bytes), valid) << shown;

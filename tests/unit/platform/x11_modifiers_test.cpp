@@ -29,11 +29,11 @@ TEST(X11ModifierMapping, MapsEachModifierToItsFlag) {
         {X11ControlMask, 0x40000},
         {X11Mod1Mask, 0x80000},
         {X11Mod4Mask, 0x100000},
-        {X11Mod2Mask, 0x200000},
         {X11ShiftMask | X11Mod1Mask, 655360},
-        // Mod3, Mod5 (AltGr) and the pointer buttons have no flag.
+        // Num Lock (Mod2), Mod3, Mod5 (AltGr) and the pointer buttons have no flag.
+        {X11Mod2Mask, 0},
         {X11Mod3Mask | X11Mod5Mask | (1u << 8) | (1u << 12), 0},
-        {0xFFFFFFFFu, 0x3F0000},
+        {0xFFFFFFFFu, 0x1F0000},
     };
     for (const auto &[mask, flags] : cases)
         EXPECT_EQ(modifierFlagsFromX11Mask(mask), flags) << std::hex << mask;
@@ -142,6 +142,19 @@ TEST_F(VirtualDisplay, HeldKeysAndCapsLockShowInTheFlags) {
     // Caps Lock stays on after the key is released.
     ASSERT_EQ(xdotool({"key", "Caps_Lock"}), 0);
     EXPECT_EQ(provider.modifierFlags(), std::uint64_t{65536});
+    ASSERT_EQ(xdotool({"key", "Caps_Lock"}), 0);
+    EXPECT_EQ(provider.modifierFlags(), std::uint64_t{0});
+}
+
+TEST_F(VirtualDisplay, NumLockOnWithNoKeyHeldIsNoModifier) {
+    DisplayPlatform provider;
+    provider.env = {{"DISPLAY", display_}};
+    ASSERT_EQ(xdotool({"key", "Num_Lock"}), 0);
+    ASSERT_EQ(queryX11ModifierMask(display_), unsigned{X11Mod2Mask}) << "Num Lock is on";
+    EXPECT_EQ(provider.modifierFlags(), std::uint64_t{0});
+    ASSERT_EQ(xdotool({"keydown", "shift"}), 0);
+    EXPECT_EQ(provider.modifierFlags(), std::uint64_t{0x20000});
+    ASSERT_EQ(xdotool({"keyup", "shift"}), 0);
 }
 
 } // namespace

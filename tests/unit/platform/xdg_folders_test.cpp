@@ -139,6 +139,7 @@ TEST(XdgStandardFolders, NoHomeFolderMeansNoAnswerBuiltOnIt) {
     const auto sources = sourcesOf("", {{"XDG_CACHE_HOME", "/cache"}}, files);
     expectRows(sources, {
                             {Folder::ApplicationSupport, Domain::User, {}},
+                            {Folder::AutosavedInformation, Domain::User, {}},
                             {Folder::Desktop, Domain::User, {}},
                             {Folder::Caches, Domain::User, {"/cache"}},
                             {Folder::User, Domain::Local, {"/home"}},

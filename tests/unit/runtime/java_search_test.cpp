@@ -298,6 +298,71 @@ TEST(FindJDKDylib, AppendsJreOnlyWhenTheHomeHasAJreFolder) {
     EXPECT_EQ(findJDKDylib(fake, 11, false, true), jdk11);
 }
 
+TEST(FindJDKDylib, TakesTheVersionFromTheReleaseFileOfTheHome) {
+    // Today's JDK folders carry no version in their names; the release file does.
+    struct Case {
+        const char *folder;
+        std::optional<std::string> release; // absent: the home has no release file
+        int required;
+        bool qualifies;
+        std::vector<std::string> debugLines;
+    };
+    const Case cases[] = {
+        {"temurin-21.jdk/Contents/Home",
+         "IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"21.0.1\"\nJAVA_VERSION_DATE=\"2023\"\n",
+         17,
+         true,
+         {kJdk + "Found a Java 21.0.1 JDK", kJdk + "Looks like major version 21",
+          kJdk + "JDK version qualifies"}},
+        {"zulu-8.jdk/Contents/Home",
+         "JAVA_VERSION=\"1.8.0_292\"\n",
+         11,
+         false,
+         {kJdk + "Found a Java 1.8.0_292 JDK", kJdk + "Looks like major version 8"}},
+        {"java-17-openjdk-amd64",
+         "JAVA_VERSION=\"17.0.15\"\n",
+         17,
+         true,
+         {kJdk + "Found a Java 17.0.15 JDK", kJdk + "Looks like major version 17",
+          kJdk + "JDK version qualifies"}},
+        {"jdk-11.0.2.jdk/Contents/Home",
+         "JAVA_VERSION=\"17\"\n",
+         17,
+         true,
+         {kJdk + "Found a Java 17 JDK", kJdk + "Looks like major version 17",
+          kJdk + "JDK version qualifies"}},
+        // Without a version in the release file the folder name is read.
+        {"jdk-11.0.2.jdk/Contents/Home",
+         "IMPLEMENTOR=\"Oracle\"\n",
+         11,
+         true,
+         {kJdk + "Found a Java 11.0.2.jdk JDK", kJdk + "Looks like major version 11",
+          kJdk + "JDK version qualifies"}},
+        // Neither: version 0, and a Linux name is not misread (nor an error).
+        {"java-17-openjdk-amd64", std::nullopt, 7, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.release.value_or("(no release)"));
+        TempDir dir;
+        const std::string home = dir.mkdir(c.folder).string();
+        if (c.release)
+            dir.write(std::string(c.folder) + "/release", *c.release);
+        FakePlatform fake;
+        fake.tools[kJavaHome] = javaHomeSays(home + "\n");
+        EXPECT_EQ(findJDKDylib(fake, c.required, true, false),
+                  c.qualifies ? std::optional(home) : std::nullopt);
+        EXPECT_EQ(fake.logLines, c.debugLines);
+    }
+}
+
+TEST(FindJREDylib, AnswersWithTheHomeTheProbeNames) {
+    FakePlatform fake;
+    fake.tools[kJavaTool] =
+        jreSays("java version \"17.0.15\"\n    java.home = /usr/lib/jvm/java-17-openjdk-amd64\n");
+    EXPECT_EQ(findJREDylib(fake, 17, false, true), "/usr/lib/jvm/java-17-openjdk-amd64");
+    EXPECT_EQ(findJREDylib(fake, 21, false, false), std::nullopt);
+}
+
 TEST(FindJDKDylib, AToolThatCannotStartIsALoggedMiss) {
     FakePlatform fake;
     EXPECT_EQ(findJDKDylib(fake, 8, false, false), std::nullopt);

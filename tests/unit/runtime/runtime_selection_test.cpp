@@ -85,6 +85,23 @@ TEST_F(RuntimeSelection, InBundleCandidatesAreTriedInOrderAndMustBeFiles) {
         {"only the Java 12+ place", {modern}, {}, modern},
         {"the two earlier ones folders", {modern}, {jre, home}, modern},
         {"nothing but folders", {}, {jre, home, modern}, std::nullopt},
+        // A Linux runtime copied in as it is: its libjli.so where the .dylib is absent.
+        {"a .so in the Java 12+ place",
+         {"Contents/Home/lib/libjli.so"},
+         {},
+         "Contents/Home/lib/libjli.so"},
+        {"the .dylib before the .so of the same place",
+         {modern, "Contents/Home/lib/libjli.so"},
+         {},
+         modern},
+        {"an earlier place's .so before a later place's .dylib",
+         {"Contents/Home/lib/jli/libjli.so", modern},
+         {},
+         "Contents/Home/lib/jli/libjli.so"},
+        {"a .so that is a folder is passed over",
+         {modern},
+         {"Contents/Home/lib/jli/libjli.so"},
+         modern},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +181,15 @@ TEST_F(RuntimeSelection, SystemHomeUsesTheLibraryWhereTheRuntimeKeepsIt) {
          "lib/jli/libjli.dylib",
          true},
         {"Java 12 and later", {"lib/libjli.dylib"}, "lib/libjli.dylib", true},
+        {"a Linux JDK: its lib/libjli.so", {"lib/libjli.so"}, "lib/libjli.so", true},
+        {"a Linux Java 9 to 11: lib/jli/libjli.so before lib/libjli.so",
+         {"lib/jli/libjli.so", "lib/libjli.so"},
+         "lib/jli/libjli.so",
+         true},
+        {"the .dylib before the .so",
+         {"lib/libjli.so", "lib/libjli.dylib"},
+         "lib/libjli.dylib",
+         true},
         {"neither: the usual place, which fails", {}, "lib/jli/libjli.dylib", false},
     };
     for (const Case &c : cases) {

@@ -65,12 +65,34 @@ TEST(JdkVersionText, PrefersJdkOneWhereverItStandsAndEndsAtTheNextSlash) {
         {"/opt/jdk1.7/jdk-11/", "1.7"},
         {"/Library/Java/JavaVirtualMachines/openjdk.jdk/Contents/Home", std::nullopt},
         {"", std::nullopt},
+        // "jdk-" counts only before a digit: Linux names hold it before other words.
+        {"/usr/lib/jvm/java-17-openjdk-amd64\n", std::nullopt},
+        {"/usr/lib/jvm/temurin-25-jdk-amd64\n", std::nullopt},
+        {"/opt/openjdk-bin/jdk-21.0.1/Contents/Home", "21.0.1"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(jdkVersionText(c.output), c.version) << c.output;
 
     for (const char *unterminated : {"/opt/jdk-11", "/opt/jdk1.8.0\n"})
         EXPECT_THROW(jdkVersionText(unterminated), std::runtime_error) << unterminated;
+}
+
+TEST(JreHomeText, TakesTheJavaHomeSettingLineWhenItNamesAnAbsolutePath) {
+    struct Case {
+        std::string standardError;
+        std::optional<std::string> home;
+    };
+    const Case cases[] = {
+        {"java version \"17.0.15\"\n    java.home = /usr/lib/jvm/java-17-openjdk-amd64\n",
+         "/usr/lib/jvm/java-17-openjdk-amd64"},
+        {"java.home = /opt/My Java/jdk \r\n", "/opt/My Java/jdk"},
+        {"java version \"1.8.0_231\"\nJava(TM) SE Runtime Environment\n", std::nullopt},
+        {"java.home = relative/home\n", std::nullopt},
+        {"java.home = \n", std::nullopt},
+        {"    sun.java.home = /elsewhere\n", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(runtime::jreHomeText(c.standardError), c.home) << c.standardError;
 }
 
 TEST(VersionQualifies, ExactNeedsEqualityOtherwiseAtLeast) {

@@ -1,0 +1,104 @@
+// The tools as a packager ships them, used as a user would: installed with
+// cmake --install --strip into a prefix that is then moved elsewhere, and unpacked from
+// the Debian package cpack makes. Each installation's own bundle-make finds its own
+// launcher and makes a bundle around the demo application that starts a real JVM.
+#include "hello_bundle.hpp"
+#include "support/temp_dir.hpp"
+#include "tool_run.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace tools_test {
+namespace {
+
+// The folders of an installation under its prefix.
+struct Installation {
+    fs::path prefix;
+    fs::path bundleMake() const { return prefix / "bin/bundle-make"; }
+    fs::path bundleInspect() const { return prefix / "bin/bundle-inspect"; }
+    fs::path launcher() const { return prefix / "lib/bundle-launcher/bundle-launcher"; }
+};
+
+bool onPath(const std::string &program) {
+    return run({"sh", "-c", "command -v " + program}).exitStatus == 0;
+}
+
+// What every installation holds and does, wherever it lies.
+void expectWorkingInstallation(const Installation &installed, const fs::path &work) {
+    for (const fs::path &file :
+         {installed.bundleMake(), installed.bundleInspect(), installed.launcher(),
+          installed.prefix / "share/man/man1/bundle-make.1",
+          installed.prefix / "share/man/man1/bundle-inspect.1"})
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    // Stripped: the build's launcher keeps at least its symbol table.
+    EXPECT_LT(fs::file_size(installed.launcher()), fs::file_size(BuildPaths::launcher()));
+
+    if (!BuildPaths::helloJar() || !BuildPaths::jdkHome())
+        GTEST_SKIP() << "no JDK with javac in this build: the installed tools are not run";
+    fs::create_directories(work / "home");
+    const fs::path bundle = work / "Hello.app";
+    ToolRun made = makeHelloBundle(installed.bundleMake().string(), bundle);
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+
+    ToolRun inspected = run({installed.bundleInspect().string(), bundle.string()},
+                            isolatedEnvironment(work / "home"));
+    EXPECT_EQ(inspected.exitStatus, 0) << inspected.describe();
+    ToolRun launched = run({(bundle / "Contents/MacOS/Hello").string(), "one"},
+                           isolatedEnvironment(work / "home"));
+    ASSERT_EQ(launched.exitStatus, 0) << launched.describe();
+    EXPECT_THAT(launched.standardOutput, HasSubstr(kHelloRanWithOne));
+
+    // The launcher came from the installation: with a macOS binary in its place, that
+    // binary is what the next bundle gets, byte for byte.
+    const fs::path macOSBinary = fs::path(BL_TOOLS_OBJECT_FILES) / "jli-universal.o";
+    fs::copy_file(macOSBinary, installed.launcher(), fs::copy_options::overwrite_existing);
+    const fs::path second = work / "Second.app";
+    ToolRun remade = makeHelloBundle(installed.bundleMake().string(), second);
+    ASSERT_EQ(remade.exitStatus, 0) << remade.describe();
+    EXPECT_TRUE(readFile(second / "Contents/MacOS/Second") == readFile(macOSBinary))
+        << "the installation's own launcher";
+}
+
+TEST(PackagedTools, AMovedInstallationFindsItsOwnLauncher) {
+    testing_support::TempDir temp;
+    const fs::path work = fs::canonical(temp.path());
+    ToolRun installed = run({BL_PACKAGE_CMAKE, "--install", BL_PACKAGE_BUILD_DIR, "--prefix",
+                             (work / "prefix").string(), "--strip"});
+    ASSERT_EQ(installed.exitStatus, 0) << installed.describe();
+    fs::rename(work / "prefix", work / "moved");
+    expectWorkingInstallation({work / "moved"}, work);
+}
+
+TEST(PackagedTools, TheDebianPackageDependsOnLibplistAndWorksUnpacked) {
+    if (!onPath("dpkg-deb"))
+        GTEST_SKIP() << "dpkg-deb is not installed";
+    testing_support::TempDir temp;
+    const fs::path work = fs::canonical(temp.path());
+    ToolRun packed = run({BL_PACKAGE_CPACK, "-G", "DEB", "--config",
+                          std::string(BL_PACKAGE_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                          (work / "out").string()});
+    ASSERT_EQ(packed.exitStatus, 0) << packed.describe();
+    fs::path package;
+    for (const auto &entry : fs::directory_iterator(work / "out"))
+        if (entry.path().extension() == ".deb")
+            package = entry.path();
+    ASSERT_FALSE(package.empty()) << packed.describe();
+
+    ToolRun depends = run({"dpkg-deb", "--field", package.string(), "Depends"});
+    EXPECT_THAT(depends.standardOutput, HasSubstr("libplist3"));
+    EXPECT_THAT(depends.standardOutput, Not(HasSubstr("jdk"))) << "a JDK is only suggested";
+    ToolRun suggests = run({"dpkg-deb", "--field", package.string(), "Suggests"});
+    EXPECT_THAT(suggests.standardOutput, HasSubstr("jdk"));
+
+    ToolRun unpacked = run({"dpkg-deb", "-x", package.string(), (work / "root").string()});
+    ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.describe();
+    expectWorkingInstallation({work / "root/usr"}, work);
+}
+
+} // namespace
+} // namespace tools_test

@@ -1,0 +1,3 @@
+package javax.activation;
+
+public class DataHandler {}

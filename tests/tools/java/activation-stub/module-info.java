@@ -1,0 +1,4 @@
+// Stands in for java.activation only while needs-activation is compiled.
+module java.activation {
+    exports javax.activation;
+}

@@ -1,0 +1,3 @@
+package needs.activation;
+
+public class Marker {}

@@ -1,0 +1,489 @@
+// bundle-make's lean runtime (--jlink) and start-up cache (--aot), run for real on the
+// machine's JDK 17 and, where it is installed, Temurin 25: the bundles they make do
+// desktop work that needs service-loaded modules, start with the cache after being
+// moved, and start without it when it is stale or gone, their output their own.
+#include "json_reader.hpp"
+#include "platform/posix/plist_reader.hpp"
+#include "support/temp_dir.hpp"
+#include "tool_run.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace tools_test {
+namespace {
+
+const char *const kTemurin25 = "/usr/lib/jvm/temurin-25-jdk-amd64";
+const char *const kStorePassword = "secret123";
+
+// What DesktopWork prints when every piece of work succeeded, and nothing else.
+const char *const kDesktopWorkOutput = "tls: hello over TLS, TLSv1.3 with an EC key\n"
+                                       "date: Donnerstag, 31. Dezember 2026\n"
+                                       "charset: true\n"
+                                       "zip: kept in a zip\n";
+
+std::optional<std::string> presentPath(const char *path) {
+    if (!path || !*path || !fs::exists(path))
+        return std::nullopt;
+    return std::string(path);
+}
+
+std::optional<std::string> desktopWorkJar() {
+    return presentPath(BL_TOOLS_DESKTOP_WORK_JAR);
+}
+
+struct Jdk {
+    const char *label;
+    std::function<std::optional<std::string>()> home;
+};
+
+void PrintTo(const Jdk &jdk, std::ostream *out) {
+    *out << jdk.label;
+}
+
+const Jdk kJdks[] = {
+    {"jdk17", [] { return BuildPaths::jdkHome(); }},
+    {"temurin25",
+     [] {
+         return fs::exists(fs::path(kTemurin25) / "bin/java")
+                    ? std::optional<std::string>(kTemurin25)
+                    : std::nullopt;
+     }},
+};
+
+Environment isolated(const fs::path &home) {
+    return {{"HOME", home.string()},
+            {"LD_LIBRARY_PATH", std::nullopt},
+            {"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"JAVA_TOOL_OPTIONS", std::nullopt},
+            {"JDK_JAVA_OPTIONS", std::nullopt},
+            {"_JAVA_OPTIONS", std::nullopt}};
+}
+
+std::vector<std::string> sortedNames(const fs::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> jvmOptions(const fs::path &bundle) {
+    auto root = platform::posix::parsePropertyList(readFile(bundle / "Contents/Info.plist"));
+    const platform::Dictionary *info = root ? root->asDictionary() : nullptr;
+    const platform::Value *options = info ? info->find("JVMOptions") : nullptr;
+    std::vector<std::string> texts;
+    if (options && options->asArray())
+        for (const platform::Value &entry : *options->asArray())
+            texts.push_back(entry.asString() ? *entry.asString() : "?");
+    return texts;
+}
+
+std::uintmax_t treeSize(const fs::path &folder) {
+    std::uintmax_t size = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            size += entry.file_size();
+    return size;
+}
+
+class PackagedWithJdk : public testing::TestWithParam<Jdk> {
+  protected:
+    void SetUp() override {
+        jdk = GetParam().home();
+        if (!jdk)
+            GTEST_SKIP() << GetParam().label << " is not installed here";
+        jar = desktopWorkJar();
+        if (!jar)
+            GTEST_SKIP() << "no desktop-work fixture in this build (no javac or jar)";
+        root = fs::canonical(temp.path());
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "work");
+        // An elliptic-curve key pair and its certificate, for both ends of the handshake.
+        keystore = root / "keys.p12";
+        ToolRun made = run({(fs::path(*jdk) / "bin/keytool").string(), "-genkeypair", "-alias",
+                            "self", "-keyalg", "EC", "-groupname", "secp256r1", "-dname",
+                            "CN=localhost", "-validity", "30", "-storetype", "PKCS12", "-keystore",
+                            keystore.string(), "-storepass", kStorePassword});
+        ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    }
+
+    std::vector<std::string> makeCommand(const fs::path &output) const {
+        return {BuildPaths::bundleMake(),
+                "--name",
+                "Work",
+                "--identifier",
+                "org.example.work",
+                "--jar",
+                *jar,
+                "--main-class",
+                "DesktopWork",
+                "--argument",
+                keystore.string(),
+                "--argument",
+                kStorePassword,
+                "--argument",
+                (root / "work").string(),
+                "--runtime",
+                *jdk,
+                "--output",
+                output.string()};
+    }
+
+    ToolRun start(const fs::path &bundle, const Environment &more = {}) const {
+        Environment environment = isolated(root / "home");
+        environment.insert(environment.end(), more.begin(), more.end());
+        return run({(bundle / "Contents/MacOS/Work").string()}, environment);
+    }
+
+    testing_support::TempDir temp;
+    std::optional<std::string> jdk;
+    std::optional<std::string> jar;
+    fs::path root;
+    fs::path keystore;
+};
+
+using LeanRuntime = PackagedWithJdk;
+
+TEST_P(LeanRuntime, HoldsJustTheNeededModulesAndDoesDesktopWork) {
+    const fs::path bundle = root / "Work.app";
+    std::vector<std::string> command = makeCommand(bundle);
+    command.emplace_back("--jlink");
+    ToolRun made = run(command);
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+
+    const fs::path home = bundle / "Contents/PlugIns" / fs::path(*jdk).filename() / "Contents/Home";
+    const std::string release = readFile(home / "release");
+    EXPECT_THAT(release, HasSubstr("java.base"));
+    EXPECT_THAT(release, HasSubstr("jdk.localedata"));
+    EXPECT_THAT(release, Not(HasSubstr("java.desktop"))) << "a module no jar needs";
+    for (const char *left : {"jmods", "include", "man"})
+        EXPECT_FALSE(fs::exists(home / left)) << left;
+    EXPECT_TRUE(fs::is_regular_file(home / "lib/server/classes.jsa"))
+        << "the default class-data archive";
+    EXPECT_LT(treeSize(home) * 2, treeSize(*jdk));
+    // Nothing in it depends on the build machine: every link stays inside the runtime.
+    for (const auto &entry : fs::recursive_directory_iterator(home)) {
+        if (!entry.is_symlink())
+            continue;
+        const fs::path target =
+            fs::weakly_canonical(entry.path().parent_path() / fs::read_symlink(entry.path()));
+        EXPECT_TRUE(target.string().starts_with(fs::canonical(home).string() + "/"))
+            << entry.path() << " -> " << target;
+    }
+
+    // With the build machine's JDK out of reach only the lean runtime can serve.
+    ToolRun started = start(bundle, {{"JAVA_HOME", std::nullopt}, {"PATH", "/usr/bin:/bin"}});
+    ASSERT_EQ(started.exitStatus, 0) << started.describe();
+    EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << started.describe();
+}
+
+using StartUpCache = PackagedWithJdk;
+
+// bundle-inspect's problems with a start-up cache, one a line.
+std::string inspectedProblems(const fs::path &bundle) {
+    ToolRun inspected = run({BuildPaths::bundleInspect(), "--json", bundle.string()});
+    std::string problems;
+    for (const std::string &problem : parseJson(inspected.standardOutput)["problems"].texts())
+        if (problem.find("start-up cache") != std::string::npos)
+            problems += problem + "\n";
+    return problems;
+}
+
+// Where the class-load log of one start says the main class came from.
+std::string mainClassSource(const std::string &log) {
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find(" DesktopWork source: ") != std::string::npos)
+            return line.substr(line.find(" source: ") + 9);
+    return "(not loaded)";
+}
+
+TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
+    fs::create_directories(root / "made");
+    std::vector<std::string> command = makeCommand(root / "made/Work.app");
+    // An application that does not end by itself: the training run is ended after a
+    // few seconds, and the cache is still written.
+    command.insert(command.end(),
+                   {"--aot", "--training-argument", "--wait", "--training-seconds", "3"});
+    // A Java 17 archive holds the jars' paths relative to the working directory.
+    command.insert(command.end(), {"--working-directory", "$APP_ROOT"});
+    ToolRun made = run(command);
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    EXPECT_THAT(made.standardError, Not(HasSubstr("warning")));
+
+    // Moved as from a disk image to the applications folder.
+    fs::create_directories(root / "Applications");
+    const fs::path bundle = root / "Applications/Work.app";
+    fs::rename(root / "made/Work.app", bundle);
+    const fs::path resources = bundle / "Contents/Resources";
+    const bool aotCache = fs::exists(resources / "Java.aot");
+    const fs::path cache = resources / (aotCache ? "Java.aot" : "Java.jsa");
+    ASSERT_TRUE(fs::is_regular_file(cache)) << "no cache in " << resources;
+    const std::string use = aotCache
+                                ? "-XX:AOTCache=$APP_ROOT/Contents/Resources/Java.aot"
+                                : "-XX:SharedArchiveFile=$APP_ROOT/Contents/Resources/Java.jsa";
+    EXPECT_THAT(jvmOptions(bundle), testing::Contains(use));
+
+    const fs::path log = root / "class-load.log";
+    // _JAVA_OPTIONS comes after the bundle's own options, so nothing there turns it off.
+    const Environment logged = {{"_JAVA_OPTIONS", "-Xlog:class+load=info:file=" + log.string()}};
+    ToolRun cached = start(bundle, logged);
+    ASSERT_EQ(cached.exitStatus, 0) << cached.describe();
+    EXPECT_EQ(cached.standardOutput, kDesktopWorkOutput);
+    EXPECT_THAT(mainClassSource(readFile(log)), HasSubstr("shared objects file"))
+        << "the application's class comes from the cache";
+    EXPECT_EQ(inspectedProblems(bundle), "");
+
+    // A cache made for other jars, a damaged one and none at all: the application
+    // starts, and what it prints is all that standard output holds.
+    const fs::path placedJar = bundle / "Contents/Java" / fs::path(*jar).filename();
+    struct Case {
+        const char *what;
+        std::function<void()> spoil;
+        // A Java 24+ AOT cache made in the staging folder is always used from another
+        // place, and the JVM then does not check whether the jars changed.
+        bool checkedByAotCache;
+        // What bundle-inspect reports of the cache's inputs.
+        const char *reported;
+    };
+    const Case cases[] = {
+        {"a jar changed since the training run",
+         [&] {
+             const std::string bytes = readFile(placedJar);
+             fs::remove(placedJar);
+             std::ofstream(placedJar, std::ios::binary) << bytes << "\n";
+         },
+         false, "Contents/Java/desktop-work.jar has changed"},
+        {"a damaged cache",
+         [&] {
+             fs::permissions(cache, fs::perms::owner_write, fs::perm_options::add);
+             std::ofstream(cache, std::ios::binary | std::ios::trunc) << "not a cache";
+         },
+         true, "Contents/Java/desktop-work.jar has changed"},
+        {"no cache", [&] { fs::remove(cache); }, true, ""},
+    };
+    for (const Case &c : cases) {
+        c.spoil();
+        fs::remove(log);
+        ToolRun started = start(bundle, logged);
+        EXPECT_EQ(started.exitStatus, 0) << c.what << "\n" << started.describe();
+        EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << c.what << "\n"
+                                                              << started.describe();
+        const std::string reported = inspectedProblems(bundle);
+        if (*c.reported)
+            EXPECT_THAT(reported, HasSubstr(c.reported)) << c.what;
+        else
+            EXPECT_EQ(reported, "") << c.what;
+        if (!aotCache || c.checkedByAotCache) {
+            EXPECT_THAT(mainClassSource(readFile(log)), Not(HasSubstr("shared objects file")))
+                << c.what;
+        }
+    }
+}
+
+TEST_P(StartUpCache, ATrainingRunThatFailsLeavesNothingBehind) {
+    std::vector<std::string> command = makeCommand(root / "Work.app");
+    // Without its arguments DesktopWork ends with an exception.
+    for (auto at = std::find(command.begin(), command.end(), "--argument"); at != command.end();
+         at = std::find(command.begin(), command.end(), "--argument"))
+        command.erase(at, at + 2);
+    command.insert(command.end(), {"--aot", "--working-directory", "$APP_ROOT"});
+    ToolRun made = run(command);
+    EXPECT_EQ(made.exitStatus, 1) << made.describe();
+    EXPECT_THAT(made.standardError, HasSubstr("training run"));
+    EXPECT_THAT(made.standardError, HasSubstr("ArrayIndexOutOfBoundsException"));
+    EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"home", "keys.p12", "work"}));
+}
+
+TEST_P(StartUpCache, StoppingBundleMakeDuringTheTrainingRunLeavesNothingBehind) {
+    std::vector<std::string> command = makeCommand(root / "Work.app");
+    command.insert(command.end(),
+                   {"--aot", "--working-directory", "$APP_ROOT", "--training-argument", "--wait"});
+    std::vector<char *> argv;
+    for (std::string &arg : command)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // Long enough for the training run to have started: the staging folder holds the
+    // bundle's Info.plist.
+    for (int waited = 0; waited < 600; ++waited) {
+        bool training = false;
+        for (const auto &entry : fs::directory_iterator(root))
+            training = training || fs::exists(entry.path() / "Contents/Info.plist");
+        if (training)
+            break;
+        ::usleep(100 * 1000);
+    }
+    ::sleep(2);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"home", "keys.p12", "work"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jdks, LeanRuntime, testing::ValuesIn(kJdks),
+                         [](const auto &each) { return std::string(each.param.label); });
+INSTANTIATE_TEST_SUITE_P(Jdks, StartUpCache, testing::ValuesIn(kJdks),
+                         [](const auto &each) { return std::string(each.param.label); });
+
+// Refusals of --jlink and --aot, each with exit status 2 and nothing written. Most use
+// made-up runtimes: a folder with a libjli and a bin/java that is, or is not, a
+// program of this machine.
+class LeanAndCachedRefusals : public testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::canonical(temp.path());
+        jar = temp.write("input/app.jar", "PK\x05\x06").string();
+        const std::string thisMachine = readFile("/proc/self/exe");
+        // The start of a 64-bit Mach-O program, as a macOS runtime holds.
+        const std::string macProgram =
+            std::string("\xcf\xfa\xed\xfe\x07\x00\x00\x01", 8) + std::string(64, '\0');
+        makeRuntime("runtimes/here-17", thisMachine, "17.0.9", false);
+        makeRuntime("runtimes/here-21-with-tools", thisMachine, "21.0.1", true);
+        makeRuntime("runtimes/macos-21", macProgram, "21.0.1", true);
+        makeRuntime("runtimes/no-version", thisMachine, "", true);
+        temp.write("launchers/macos-launcher", macProgram);
+        temp.write("input/app.jnlp", "<jnlp/>");
+    }
+
+    void makeRuntime(const std::string &relative, const std::string &java,
+                     const std::string &version, bool withTools) const {
+        temp.write(relative + "/lib/libjli.so", "not loaded by bundle-make");
+        for (const char *tool : {"java", "jdeps", "jlink"}) {
+            if (!withTools && std::string(tool) != "java")
+                continue;
+            const fs::path program = temp.write(relative + "/bin/" + tool, java);
+            fs::permissions(program, fs::perms(0755));
+        }
+        if (!version.empty())
+            temp.write(relative + "/release", "JAVA_VERSION=\"" + version + "\"\n");
+    }
+
+    std::vector<std::string> command(const std::vector<std::string> &more) const {
+        std::vector<std::string> args = {
+            BuildPaths::bundleMake(),   "--name", "App", "--identifier",
+            "org.example.app",          "--jar",  jar,   "--output",
+            (root / "App.app").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    void expectRefused(const std::string &what, const std::vector<std::string> &args,
+                       const std::string &message) {
+        const std::vector<std::string> before = sortedNames(root);
+        ToolRun refused = run(args);
+        EXPECT_EQ(refused.exitStatus, 2) << what << "\n" << refused.describe();
+        EXPECT_THAT(refused.standardError, HasSubstr(message)) << what;
+        EXPECT_EQ(sortedNames(root), before) << what;
+    }
+
+    std::string runtime(const std::string &name) const {
+        return (root / "runtimes" / name).string();
+    }
+
+    testing_support::TempDir temp;
+    fs::path root;
+    std::string jar;
+};
+
+TEST_F(LeanAndCachedRefusals, RefuseWhatCannotBeMadeHere) {
+    const std::vector<std::string> main = {"--main-class", "org.example.Main"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), main.begin(), main.end());
+        return command(more);
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--jlink without a runtime", with({"--jlink"}), "--jlink needs the JDK"},
+        {"--aot without a runtime", with({"--aot"}), "--aot needs the JDK"},
+        {"--jlink with --link-runtime",
+         with({"--jlink", "--link-runtime", "--runtime", runtime("here-21-with-tools")}),
+         "Give one of them"},
+        {"--add-modules without --jlink", with({"--add-modules", "java.sql"}), "--jlink"},
+        {"training options without --aot", with({"--training-seconds", "5"}), "of --aot"},
+        {"training seconds that are no number",
+         with({"--aot", "--training-seconds", "5s", "--runtime", runtime("here-17")}),
+         "--training-seconds 5s is not a whole number"},
+        {"no training seconds",
+         with({"--aot", "--training-seconds", "0", "--runtime", runtime("here-17")}),
+         "--training-seconds 0 is not"},
+        {"--jlink from a runtime for macOS", with({"--jlink", "--runtime", runtime("macos-21")}),
+         "not a program for this machine"},
+        {"--aot with a runtime for macOS", with({"--aot", "--runtime", runtime("macos-21")}),
+         "not a program for this machine"},
+        {"--aot with a launcher for macOS",
+         with({"--aot", "--runtime", runtime("here-21-with-tools"), "--launcher",
+               (root / "launchers/macos-launcher").string()}),
+         "the launcher " + (root / "launchers/macos-launcher").string()},
+        {"--jlink from a runtime without jdeps and jlink",
+         with({"--jlink", "--runtime", runtime("here-17")}), "is not there: give a JDK"},
+        {"--jlink from a Java 21 JDK without jmods",
+         with({"--jlink", "--runtime", runtime("here-21-with-tools")}), "jmods/ folder"},
+        {"a runtime whose version cannot be told",
+         with({"--aot", "--runtime", runtime("no-version")}), "names none (JAVA_VERSION)"},
+        {"a JAR launcher with a Java 17 archive",
+         command({"--jar-launcher", jar, "--aot", "--runtime", runtime("here-17")}),
+         "--aot with --jar-launcher needs a runtime of Java 24"},
+        {"a JNLP application",
+         command({"--jnlp", (root / "input/app.jnlp").string(), "--aot", "--runtime",
+                  runtime("here-21-with-tools")}),
+         "JNLP"},
+    };
+    for (const Case &c : cases)
+        expectRefused(c.what, c.args, c.message);
+}
+
+TEST_F(LeanAndCachedRefusals, ATrainingRunThatCannotStartTheJvmFailsTheMake) {
+    // The made-up runtime's libjli is no library: the launcher cannot start the JVM.
+    // A Java 17 archive outside the bundle's working directory is warned of first.
+    ToolRun made = run(
+        command({"--main-class", "org.example.Main", "--aot", "--runtime", runtime("here-17")}));
+    EXPECT_EQ(made.exitStatus, 1) << made.describe();
+    EXPECT_THAT(made.standardError, HasSubstr("warning: a Java 17 class-data archive is used "
+                                              "only when the application starts with its "
+                                              "bundle as working directory"));
+    EXPECT_THAT(made.standardError, HasSubstr("the training run of the bundle ended with status"));
+    EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"input", "launchers", "runtimes"}));
+}
+
+TEST_F(LeanAndCachedRefusals, RefuseModulesTheJdkCannotResolve) {
+    auto jdk = BuildPaths::jdkHome();
+    auto needsActivation = presentPath(BL_TOOLS_NEEDS_ACTIVATION_JAR);
+    auto realJar = desktopWorkJar();
+    if (!jdk || !needsActivation || !realJar)
+        GTEST_SKIP() << "no JDK with javac and jar in this build";
+    jar = *realJar;
+    expectRefused("a jar requiring a module no JDK has",
+                  command({"--main-class", "org.example.Main", "--jar", *needsActivation, "--jlink",
+                           "--runtime", *jdk}),
+                  "the module java.activation is required by " + *needsActivation +
+                      " (module needs.activation)");
+    expectRefused("an added module the JDK lacks",
+                  command({"--main-class", "org.example.Main", "--jlink", "--add-modules",
+                           "java.sql,no.such.module", "--runtime", *jdk}),
+                  "--add-modules no.such.module");
+}
+
+} // namespace
+} // namespace tools_test

@@ -1,0 +1,168 @@
+#include "tools/bundle_make/aot_training.hpp"
+
+#include "core/info_keys.hpp"
+#include "tools/bundle_make/cache_inputs.hpp"
+#include "tools/bundle_make/child_process.hpp"
+#include "tools/bundle_make/usage_error.hpp"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace bundle_make {
+
+namespace {
+
+constexpr int kFirstAotCacheVersion = 24;
+const std::string kAppRoot = "$APP_ROOT";
+
+// The JVM writes its warnings on standard output unless told otherwise, and a stale,
+// damaged or missing cache makes it warn at every start. These options move what the
+// JVM says about the cache to standard error, so that what the application prints on
+// standard output stays its own; its other logging is left as it is.
+std::vector<std::string> cacheWarningsOnStandardError(bool aotCache) {
+    if (aotCache)
+        return {"-Xlog:aot*=off,cds*=off", "-Xlog:aot*=warning,cds*=warning:stderr"};
+    return {"-Xlog:cds*=off", "-Xlog:cds*=warning:stderr"};
+}
+
+std::optional<int> parseSeconds(const std::optional<std::string> &text) {
+    if (!text)
+        return std::nullopt;
+    if (text->empty() || text->size() > 6 ||
+        text->find_first_not_of("0123456789") != std::string::npos || std::stoi(*text) == 0)
+        throw UsageError("--training-seconds " + *text +
+                         " is not a whole number of seconds from 1 to 999999.");
+    return std::stoi(*text);
+}
+
+platform::Array textsOf(const platform::Dictionary &info, const std::string &key) {
+    const platform::Value *value = info.find(key);
+    const platform::Array *list = value ? value->asArray() : nullptr;
+    return list ? *list : platform::Array();
+}
+
+// The class path the bundle keeps: the jars in the order bundle-make placed them,
+// unless the Info.plist names one already.
+platform::Array keptClassPath(const TrainingPlan &plan, const platform::Dictionary &info) {
+    if (info.contains(core::info_key::JVMClassPath))
+        return textsOf(info, core::info_key::JVMClassPath);
+    platform::Array entries;
+    for (const std::string &jar : plan.jarNames)
+        entries.emplace_back(kAppRoot + "/Contents/Java/" + jar);
+    return entries;
+}
+
+// The same entries relative to the bundle, for a run whose working directory is the
+// bundle: a Java 17-23 archive keeps the class path as the JVM was given it, so an
+// archive made with relative entries still matches once the bundle has moved.
+platform::Array relativeClassPath(const platform::Array &entries) {
+    platform::Array relative;
+    for (const platform::Value &entry : entries) {
+        std::string text = entry.asString() ? *entry.asString() : std::string();
+        if (text.starts_with(kAppRoot + "/"))
+            text = text.substr(kAppRoot.size() + 1);
+        relative.emplace_back(text);
+    }
+    return relative;
+}
+
+platform::Array withOptions(const std::vector<std::string> &first, const platform::Array &rest) {
+    platform::Array options(first.begin(), first.end());
+    options.insert(options.end(), rest.begin(), rest.end());
+    return options;
+}
+
+} // namespace
+
+TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime &runtime,
+                          std::vector<std::string> jarNames) {
+    TrainingPlan plan;
+    plan.majorVersion = runtime.majorVersion;
+    plan.arguments = request.arguments;
+    plan.seconds = parseSeconds(request.seconds);
+    plan.jarNames = std::move(jarNames);
+    if (request.jnlp)
+        throw UsageError("--aot trains the application the bundle starts; a JNLP application "
+                         "is started by the runtime's JNLP launcher, which keeps no cache.");
+    if (plan.majorVersion >= kFirstAotCacheVersion)
+        return plan;
+    if (request.jarLauncher)
+        throw UsageError("--aot with --jar-launcher needs a runtime of Java " +
+                         std::to_string(kFirstAotCacheVersion) +
+                         " or later: a Java 17-23 class-data archive records the class path "
+                         "by its absolute path, which changes when the bundle moves. Name the "
+                         "main class with --main-class instead.");
+    if (request.workingDirectory != kAppRoot)
+        std::cerr << "bundle-make: warning: a Java " << plan.majorVersion
+                  << " class-data archive is used only when the application starts with its "
+                     "bundle as working directory (--working-directory '$APP_ROOT'); started "
+                     "elsewhere it starts as fast as without --aot.\n";
+    return plan;
+}
+
+platform::Dictionary
+trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::string &name,
+                  const platform::Dictionary &info,
+                  const std::function<void(const platform::Dictionary &)> &writeInfo) {
+    const bool aotCache = plan.majorVersion >= kFirstAotCacheVersion;
+    const std::string fileName = aotCache ? kAotCacheName : kClassDataArchiveName;
+    const fs::path cache = bundle / "Contents/Resources" / fileName;
+    const std::string kept = kAppRoot + "/Contents/Resources/" + fileName;
+    const platform::Array options = textsOf(info, core::info_key::JVMOptions);
+
+    platform::Dictionary training = info;
+    platform::Dictionary result = info;
+    if (aotCache) {
+        training.set(core::info_key::JVMOptions,
+                     withOptions({"-XX:AOTCacheOutput=" + cache.string()}, options));
+        std::vector<std::string> use = {"-XX:AOTCache=" + kept};
+        for (const std::string &option : cacheWarningsOnStandardError(true))
+            use.push_back(option);
+        result.set(core::info_key::JVMOptions, withOptions(use, options));
+    } else {
+        const platform::Array classPath = keptClassPath(plan, info);
+        training.set(core::info_key::JVMOptions,
+                     withOptions({"-XX:ArchiveClassesAtExit=" + cache.string()}, options));
+        training.set(core::info_key::JVMClassPath, relativeClassPath(classPath));
+        training.set(core::info_key::WorkingDirectory, kAppRoot);
+        result.set(core::info_key::JVMClassPath, classPath);
+        std::vector<std::string> use = {"-XX:SharedArchiveFile=" + kept, "-Xshare:auto"};
+        for (const std::string &option : cacheWarningsOnStandardError(false))
+            use.push_back(option);
+        result.set(core::info_key::JVMOptions, withOptions(use, options));
+    }
+    writeInfo(training);
+
+    ChildRequest request;
+    request.argv = {(bundle / "Contents/MacOS" / name).string()};
+    request.argv.insert(request.argv.end(), plan.arguments.begin(), plan.arguments.end());
+    request.stopAfterSeconds = plan.seconds;
+    ChildResult run = runChild(request);
+    const std::string output = lastLines(run.standardOutput + run.standardError, 12);
+    // The launcher ends with status 0 when main throws, so the exception's report is
+    // what tells a training run that failed.
+    const bool mainThrew =
+        run.standardError.find("Exception in thread \"main\"") != std::string::npos;
+    if (mainThrew)
+        throw std::runtime_error("the training run of the bundle ended with an exception; "
+                                 "give --training-argument for what the application needs:\n" +
+                                 output);
+    if (run.exitStatus != 0 && !run.stoppedByUs)
+        throw std::runtime_error("the training run of the bundle ended with " +
+                                 (run.exitStatus < 0 ? std::string("a signal")
+                                                     : "status " + std::to_string(run.exitStatus)) +
+                                 " (give --training-seconds for an application that does not "
+                                 "end by itself):\n" +
+                                 output);
+    std::error_code error;
+    if (!fs::is_regular_file(cache, error) || fs::file_size(cache, error) == 0)
+        throw std::runtime_error("the training run of the bundle left no " +
+                                 std::string(aotCache ? "AOT cache" : "class-data archive") +
+                                 " at Contents/Resources/" + fileName + ":\n" + output);
+    writeCacheInputs(bundle, cache);
+    return result;
+}
+
+} // namespace bundle_make

@@ -1,0 +1,114 @@
+#include "tools/bundle_make/cache_inputs.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace bundle_make {
+
+namespace {
+
+const char *const kCacheNames[] = {"Java.aot", "Java.jsa"};
+
+struct Fingerprint {
+    std::string hash; // 64-bit FNV-1a of the content, in hex
+    std::uintmax_t size = 0;
+    bool operator==(const Fingerprint &) const = default;
+};
+
+Fingerprint fingerprintOf(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    std::uintmax_t size = 0;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) {
+            hash ^= static_cast<unsigned char>(buffer[i]);
+            hash *= 0x100000001b3ULL;
+        }
+        size += static_cast<std::uintmax_t>(in.gcount());
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return {text, size};
+}
+
+// The files a cache depends on, by their path in the bundle: the jars of
+// Contents/Java and each runtime's module image.
+std::vector<std::string> inputsOf(const fs::path &bundle) {
+    std::vector<std::string> inputs;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(bundle / "Contents/Java", error))
+        if (entry.path().extension() == ".jar" && fs::is_regular_file(entry.path(), error))
+            inputs.push_back("Contents/Java/" + entry.path().filename().string());
+    for (const auto &entry : fs::directory_iterator(bundle / "Contents/PlugIns", error)) {
+        const fs::path modules = entry.path() / "Contents/Home/lib/modules";
+        if (fs::is_regular_file(modules, error))
+            inputs.push_back(modules.lexically_relative(bundle).string());
+    }
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
+} // namespace
+
+void writeCacheInputs(const fs::path &bundle, const fs::path &cache) {
+    std::ostringstream text;
+    for (const std::string &input : inputsOf(bundle)) {
+        const Fingerprint print = fingerprintOf(bundle / input);
+        text << print.hash << ' ' << print.size << ' ' << input << '\n';
+    }
+    std::ofstream out(cache.string() + ".inputs", std::ios::binary | std::ios::trunc);
+    out << text.str();
+    if (!out.flush())
+        throw fs::filesystem_error("cannot write the list of the cache's inputs",
+                                   fs::path(cache.string() + ".inputs"),
+                                   std::make_error_code(std::errc::io_error));
+}
+
+std::vector<std::string> changedCacheInputs(const fs::path &bundle) {
+    std::vector<std::string> problems;
+    for (const char *name : kCacheNames) {
+        const fs::path cache = bundle / "Contents/Resources" / name;
+        std::ifstream list(cache.string() + ".inputs");
+        if (!list || !fs::exists(cache))
+            continue;
+        std::map<std::string, Fingerprint> recorded;
+        std::string line;
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            Fingerprint print;
+            std::string input;
+            if (fields >> print.hash >> print.size && std::getline(fields >> std::ws, input))
+                recorded[input] = print;
+        }
+        std::vector<std::string> changed;
+        const std::vector<std::string> now = inputsOf(bundle);
+        for (const auto &[input, print] : recorded) {
+            if (std::find(now.begin(), now.end(), input) == now.end())
+                changed.push_back(input + " is gone");
+            else if (!(fingerprintOf(bundle / input) == print))
+                changed.push_back(input + " has changed");
+        }
+        for (const std::string &input : now)
+            if (!recorded.contains(input))
+                changed.push_back(input + " was added");
+        if (changed.empty())
+            continue;
+        std::string what;
+        for (const std::string &item : changed)
+            what += (what.empty() ? "" : ", ") + item;
+        problems.push_back("The start-up cache Contents/Resources/" + std::string(name) +
+                           " was made for other jars or another runtime (" + what +
+                           "); the JVM may serve classes of the old jars or start without "
+                           "it. Make the bundle again (bundle-make --replace).");
+    }
+    return problems;
+}
+
+} // namespace bundle_make

@@ -1,0 +1,68 @@
+#include "tools/bundle_make/runnable_runtime.hpp"
+
+#include "core/major_version.hpp"
+#include "tools/bundle_make/usage_error.hpp"
+#include "tools/object_file/object_file.hpp"
+
+#include <fstream>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace bundle_make {
+
+namespace {
+
+// JAVA_VERSION="17.0.9" in the runtime's release file.
+std::optional<std::string> releaseVersion(const fs::path &home) {
+    std::ifstream in(home / "release");
+    std::string line;
+    const std::string key = "JAVA_VERSION=";
+    while (std::getline(in, line)) {
+        if (!line.starts_with(key))
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void checkRunsHere(const fs::path &program, const std::string &what, const std::string &needer) {
+    const object_file::Description description = object_file::describeObjectFile(program);
+    if (object_file::isForThisMachine(description))
+        return;
+    const std::string kind =
+        description.problem ? *description.problem
+                            : "a program for " + object_file::platformSummary(description.slices);
+    throw UsageError(needer + " runs " + what + " " + program.string() +
+                     " here, and it is not a program for this machine (it is " + kind +
+                     "; this machine is " + object_file::thisMachineArchitecture() +
+                     "): give one that runs here, or leave out " + needer + ".");
+}
+
+RunnableRuntime examineRunnableRuntime(const RuntimeSource &runtime, const std::string &needer) {
+    RunnableRuntime runnable;
+    runnable.home = runtime.hasContentsHome ? runtime.folder / "Contents/Home" : runtime.folder;
+    const fs::path java = runnable.home / "bin/java";
+    std::error_code error;
+    if (!fs::is_regular_file(java, error))
+        throw UsageError(needer + " needs the runtime's own bin/java, and " + java.string() +
+                         " is not there.");
+    checkRunsHere(java, "the runtime's", needer);
+    std::optional<std::string> version = releaseVersion(runnable.home);
+    runnable.majorVersion = core::extractMajorVersion(version);
+    if (runnable.majorVersion <= 0)
+        throw UsageError(needer + " needs the runtime's Java version, and " +
+                         (runnable.home / "release").string() + " names none (JAVA_VERSION).");
+    if (runnable.majorVersion < 17)
+        throw UsageError(needer + " needs a runtime of Java 17 or later; " +
+                         runtime.folder.string() + " is Java " +
+                         std::to_string(runnable.majorVersion) + ".");
+    return runnable;
+}
+
+} // namespace bundle_make
