@@ -8,6 +8,8 @@
 #include "platform/path_text.hpp"
 #include "platform/restrict_false_positive.hpp"
 
+#include <algorithm>
+
 namespace command {
 
 namespace {
@@ -34,8 +36,11 @@ void appendScannedClassPath(core::LaunchState &state, platform::Platform &platfo
     if (!names)
         throw core::LaunchError(core::kJavaLaunchError,
                                 platform.localizedString(core::failure_key::JavaDirectoryNotFound));
-    // Listing order, unsorted; the suffix test is case-sensitive and the kind of the
-    // entry is not looked at, so a folder named x.jar counts as well.
+    // In name order: a listing's own order differs between file systems, and which of
+    // two jars holding the same class wins must not change from machine to machine.
+    // The suffix test is case-sensitive and the kind of the entry is not looked at, so
+    // a folder named x.jar counts as well.
+    std::sort(names->begin(), names->end());
     for (const auto &name : *names)
         if (name.ends_with(".jar")) {
             // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).

@@ -69,7 +69,7 @@ class RealJvmCommand : public testing::Test {
     }
 };
 
-TEST_F(RealJvmCommand, TheScannedClassPathIsClassesThenEveryJarNameInListingOrder) {
+TEST_F(RealJvmCommand, TheScannedClassPathIsClassesThenEveryJarNameInNameOrder) {
     Bundle bundle;
     bundle.installJavaFixture();
     for (const char *name : {"a.jar", "b.JAR", "z.jar", "with space.jar", "notes.txt", "a.jar.bak"})
@@ -83,16 +83,11 @@ TEST_F(RealJvmCommand, TheScannedClassPathIsClassesThenEveryJarNameInListingOrde
     ASSERT_THAT(report.arguments, ElementsAre("scanned")) << result.describe();
     ASSERT_TRUE(report.properties["java.class.path"]) << result.describe();
 
-    // The order is the folder's own listing, which the launcher does not sort.
+    // In name order, by bytes, whatever order the file system lists them in.
     const std::string java = bundle.str() + "/Contents/Java";
-    std::string expected = java + "/Classes";
-    for (const auto &entry : fs::directory_iterator(java))
-        if (entry.path().filename().string().ends_with(".jar"))
-            expected += ":" + java + "/" + entry.path().filename().string();
-    EXPECT_EQ(report.properties["java.class.path"], expected);
     EXPECT_THAT(splitOnColons(*report.properties["java.class.path"]),
-                testing::UnorderedElementsAre(java + "/Classes", java + "/a.jar", java + "/z.jar",
-                                              java + "/with space.jar", java + "/x.jar"));
+                ElementsAre(java + "/Classes", java + "/a.jar", java + "/with space.jar",
+                            java + "/x.jar", java + "/z.jar"));
 }
 
 TEST_F(RealJvmCommand, AnExplicitClassPathReachesTheJvmWithTheBundlePathPutIn) {

@@ -1,6 +1,7 @@
 // bundle-inspect run for real on fixture bundles: its verdict, its problems, and an
 // argument vector that agrees entry for entry with what the launcher hands to the
 // recording libjli for the same bundle.
+#include "jar_writer.hpp"
 #include "json_reader.hpp"
 #include "platform/posix/plist_writer.hpp"
 #include "support/hidden_java.hpp"
@@ -313,6 +314,35 @@ TEST_F(BundleInspect, ReportsJarsAndClassPathEntriesThatAreNotThere) {
     EXPECT_THAT(problems, hasProblem("/nonexistent/classes from JVMClassPath does not exist"));
     EXPECT_THAT(problems, Not(hasProblem("present.jar")));
     EXPECT_EQ(problems.size(), 2u) << testing::PrintToString(problems);
+}
+
+TEST_F(BundleInspect, ReportsManifestClassPathsAndLinksThatDependOnTheMachine) {
+    FixtureBundle fixture = bundle("Portable", plist({{"JVMJARLauncher", "app.jar"}}));
+    fixture.writeStrings(kAllTexts);
+    const fs::path java = fixture.path() / "Contents/Java";
+    // The launcher's Class-Path, continued on a second line, and that of a jar it names:
+    // a jar beside it, an absolute file and an absolute URL, a missing jar, and a
+    // missing one reached only through the jar it names.
+    writeJar(java / "app.jar", "Manifest-Version: 1.0\r\nClass-Path: lib%20one.jar /usr/share/java/"
+                               "x.jar fi\r\n le:/opt/y.jar gone.jar\r\n\r\n");
+    writeJar(java / "lib one.jar", "Manifest-Version: 1.0\nClass-Path: deeper.jar\n");
+    fs::create_symlink("app.jar", java / "alias.jar");
+    fs::create_symlink(root / "tmp", fixture.path() / "Contents/Resources/outside");
+
+    std::vector<std::string> problems = inspectJson(fixture, 0)["problems"].texts();
+    const std::string app = "The manifest of " + (java / "app.jar").string() + " names '";
+    EXPECT_THAT(problems,
+                hasProblem(app + "/usr/share/java/x.jar' in its Class-Path, an absolute"));
+    EXPECT_THAT(problems, hasProblem(app + "file:/opt/y.jar' in its Class-Path, an absolute"));
+    EXPECT_THAT(problems, hasProblem(app + "gone.jar' in its Class-Path, and " +
+                                     (java / "gone.jar").string() + " does not exist"));
+    EXPECT_THAT(problems, hasProblem("The manifest of " + (java / "lib one.jar").string() +
+                                     " names 'deeper.jar' in its Class-Path, and"));
+    EXPECT_THAT(problems, hasProblem("The link " + fixture.path().string() +
+                                     "/Contents/Resources/outside leads out of the bundle, to " +
+                                     (root / "tmp").string()));
+    // The runtime's links and the link to a jar beside it stay inside the bundle.
+    EXPECT_EQ(problems.size(), 5u) << testing::PrintToString(problems);
 }
 
 TEST_F(BundleInspect, ReportsEveryValueOfTheWrongKindAndStopsAtTheFirst) {

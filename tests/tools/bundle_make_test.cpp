@@ -1,6 +1,7 @@
 // bundle-make run for real: the bundles it makes are started by the launcher, on the
 // machine's JDK and on the recording libjli; every refusal leaves nothing behind.
 #include "build_kind.hpp"
+#include "jar_writer.hpp"
 #include "json_reader.hpp"
 #include "platform/posix/plist_reader.hpp"
 #include "platform/posix/strings_file.hpp"
@@ -37,6 +38,19 @@ std::vector<std::string> sortedNames(const fs::path &folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Every path of a folder tree, links shown with their targets.
+std::vector<std::string> treeListing(const fs::path &folder) {
+    std::vector<std::string> listing;
+    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+        std::string line = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink())
+            line += " -> " + fs::read_symlink(entry.path()).string();
+        listing.push_back(line);
+    }
+    std::sort(listing.begin(), listing.end());
+    return listing;
 }
 
 // A property-list value in words, to compare with what a test expects.
@@ -83,7 +97,8 @@ class BundleMake : public testing::Test {
     void SetUp() override {
         root = fs::canonical(temp.path());
         fs::create_directories(root / "home");
-        jar = temp.write("input/app.jar", "PK\x05\x06").string();
+        jar = (root / "input/app.jar").string();
+        writeJar(jar, "Manifest-Version: 1.0\r\n\r\n");
     }
 
     std::vector<std::string> makeCommand(const fs::path &output) const {
@@ -177,16 +192,28 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
     auto recording = BuildPaths::recordingJli();
     if (!recording)
         GTEST_SKIP() << "no recording libjli in this build";
-    // A runtime home with a link inside it and a relative link that leads out of it.
+    // A runtime home with links that stay inside it (one written as an absolute path),
+    // links that lead out of it (to a folder, to a file, to nothing), and what only
+    // development needs of a JDK.
     const fs::path runtime = root / "runtimes/fake-jdk";
     fs::create_directories(runtime / "lib");
-    fs::create_directories(root / "runtimes/shared-docs");
     fs::copy_file(*recording, runtime / "lib/libjli.so");
     fs::create_symlink("libjli.so", runtime / "lib/alias.so");
+    fs::create_symlink(runtime / "lib/libjli.so", runtime / "lib/absolute.so");
+    temp.write("runtimes/shared-docs/README", "docs");
+    fs::create_symlink("README", root / "runtimes/shared-docs/LIESMICH");
     fs::create_symlink("../shared-docs", runtime / "docs");
-    temp.write("jars/a.jar", "a");
+    temp.write("etc/java/java.security", "security=configured");
+    fs::create_directories(runtime / "conf/security");
+    fs::create_symlink(root / "etc/java/java.security", runtime / "conf/security/java.security");
+    fs::create_symlink(root / "etc/java/gone.cfg", runtime / "conf/gone.cfg");
+    for (const char *development :
+         {"jmods/java.base.jmod", "include/jni.h", "man/man1/java.1", "demo/README", "lib/src.zip"})
+        temp.write("runtimes/fake-jdk/" + std::string(development), "development only");
     temp.write("jars/b.jar", "b");
+    temp.write("jars/a.jar", "a");
     temp.write("jars/notes.txt", "not a jar");
+    temp.write("input/z.jar", "z");
 
     const fs::path bundle = root / "Viewer.app";
     ToolRun made = run({BuildPaths::bundleMake(),
@@ -194,6 +221,8 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
                         "Viewer",
                         "--identifier",
                         "org.example.viewer",
+                        "--jar",
+                        (root / "input/z.jar").string(),
                         "--jar",
                         (root / "jars").string(),
                         "--main-class",
@@ -233,6 +262,13 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
         {"IgnorePSN", "true"},
         {"JVMVersion", "(absent)"},
         {"JVMJARLauncher", "(absent)"},
+        // The order of the --jar options, a folder's jars by name.
+        {"JVMClassPath", "[$APP_ROOT/Contents/Java/z.jar | $APP_ROOT/Contents/Java/a.jar | "
+                         "$APP_ROOT/Contents/Java/b.jar]"},
+        {"CFBundlePackageType", "APPL"},
+        {"CFBundleInfoDictionaryVersion", "6.0"},
+        {"NSHighResolutionCapable", "true"},
+        {"CFBundleShortVersionString", "(absent)"},
     };
     for (const auto &[key, value] : expected)
         EXPECT_EQ(infoValue(info, key), value) << key;
@@ -240,7 +276,8 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
     const fs::path executable = bundle / "Contents/MacOS/Viewer";
     EXPECT_EQ(fs::status(executable).permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_LT(fs::file_size(executable), fs::file_size(BuildPaths::launcher())) << "stripped";
-    EXPECT_EQ(sortedNames(bundle / "Contents/Java"), (std::vector<std::string>{"a.jar", "b.jar"}));
+    EXPECT_EQ(sortedNames(bundle / "Contents/Java"),
+              (std::vector<std::string>{"a.jar", "b.jar", "z.jar"}));
 
     // The failure texts, read as the launcher reads them.
     const fs::path strings = bundle / "Contents/Resources/en.lproj/Localizable.strings";
@@ -260,13 +297,19 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
         }
     }
 
-    // The runtime is copied, links as links; the one leading out of it still leads to
-    // the same folder, and the library name the launcher looks for is added.
+    // The runtime is copied so that it needs nothing outside the bundle: links inside
+    // stay relative links, what a link out of it leads to is copied in its place, a
+    // link to nothing is left out (and said so), and so is what only development needs.
+    // The library name the launcher looks for is added.
     const fs::path home = bundle / "Contents/PlugIns/fake-jdk/Contents/Home";
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home / "lib/libjli.so")));
-    EXPECT_EQ(fs::read_symlink(home / "lib/alias.so"), "libjli.so");
-    EXPECT_EQ(fs::read_symlink(home / "docs"), root / "runtimes/shared-docs");
-    EXPECT_EQ(fs::read_symlink(home / "lib/jli/libjli.dylib"), "../libjli.so");
+    EXPECT_EQ(treeListing(home),
+              (std::vector<std::string>{"conf", "conf/security", "conf/security/java.security",
+                                        "docs", "docs/LIESMICH -> README", "docs/README", "lib",
+                                        "lib/absolute.so -> libjli.so", "lib/alias.so -> libjli.so",
+                                        "lib/jli", "lib/jli/libjli.dylib -> ../libjli.so",
+                                        "lib/libjli.so"}));
+    EXPECT_EQ(readFile(home / "conf/security/java.security"), "security=configured");
+    EXPECT_THAT(made.standardError, HasSubstr("left out " + runtime.string() + "/conf/gone.cfg"));
 
     // The launcher starts it; bundle-inspect showed exactly what it passes.
     const fs::path record = root / "record.txt";
@@ -281,25 +324,15 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
               (std::vector<std::string>{"--from-bundle", "one"}));
     EXPECT_THAT(vector, testing::Contains("-Dviewer.runtime=" + bundle.string() +
                                           "/Contents/PlugIns/fake-jdk"));
+    const std::string java = bundle.string() + "/Contents/Java/";
+    EXPECT_THAT(vector, testing::Contains("-Djava.class.path=" + java + "z.jar:" + java +
+                                          "a.jar:" + java + "b.jar"));
 
     ToolRun inspected =
         run({BuildPaths::bundleInspect(), "--json", bundle.string(), "--", "one", "-psn_0_42"},
             isolated(root / "home"));
     ASSERT_EQ(inspected.exitStatus, 0) << inspected.describe();
     EXPECT_EQ(inspectedArguments(parseJson(inspected.standardOutput)), vector);
-}
-
-// Every path of a folder tree, links shown with their targets.
-std::vector<std::string> treeListing(const fs::path &folder) {
-    std::vector<std::string> listing;
-    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
-        std::string line = fs::relative(entry.path(), folder).string();
-        if (entry.is_symlink())
-            line += " -> " + fs::read_symlink(entry.path()).string();
-        listing.push_back(line);
-    }
-    std::sort(listing.begin(), listing.end());
-    return listing;
 }
 
 TEST_F(BundleMake, PlacesARuntimeOfEachLayoutSoThatTheLauncherLoadsIt) {
@@ -355,6 +388,15 @@ TEST_F(BundleMake, PlacesARuntimeOfEachLayoutSoThatTheLauncherLoadsIt) {
 
 TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
     temp.write("input/app.jnlp", "<jnlp/>");
+    // A JAR launcher whose Class-Path (continued in the middle of a name, with an
+    // escaped space) names the other jars, one of them only through another jar.
+    writeJar(root / "chain/launcher.jar",
+             "Manifest-Version: 1.0\r\nClass-Path: app.jar one%20tw\r\n "
+             "o.jar next.jar\r\n\r\n",
+             /*deflated=*/true);
+    writeJar(root / "chain/one two.jar", "Manifest-Version: 1.0\n");
+    writeJar(root / "chain/next.jar", "Manifest-Version: 1.0\nClass-Path: ./third.jar\n");
+    writeJar(root / "chain/third.jar", "Manifest-Version: 1.0\n");
     struct Case {
         const char *what;
         std::vector<std::string> extra; // replaces --main-class
@@ -370,9 +412,15 @@ TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
          {"--jar-launcher", "app.jar"},
          {{"JVMJARLauncher", "app.jar"}, {"JVMMainClassName", "(absent)"}},
          "app.jar"},
+        {"a JAR launcher whose manifest names the other jars",
+         {"--jar", (root / "chain").string(), "--jar-launcher", "launcher.jar"},
+         {{"JVMJARLauncher", "launcher.jar"}, {"JVMClassPath", "(absent)"}},
+         "third.jar"},
         {"a JNLP file",
          {"--jnlp", (root / "input/app.jnlp").string()},
-         {{"JVMJNLPLauncher", "app.jnlp"}, {"JVMMainClassName", "(absent)"}},
+         {{"JVMJNLPLauncher", "app.jnlp"},
+          {"JVMMainClassName", "(absent)"},
+          {"JVMClassPath", "(absent)"}},
          "app.jnlp"},
     };
     for (const Case &c : cases) {
@@ -431,6 +479,14 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     temp.write("Existing.app/Contents/Info.plist", "<plist/>");
     fs::create_directories(root / "NotABundle");
     temp.write("input/app.zip", "PK");
+    temp.write("runtimes/ok/lib/libjli.so", "a library");
+    temp.write("jars/a.jar", "a");
+    temp.write("dangling/ok.jar", "a");
+    fs::create_symlink(root / "nowhere.jar", root / "dangling/gone.jar");
+    writeJar(root / "input/launcher.jar", "Manifest-Version: 1.0\r\nClass-Path: lib.jar\r\n\r\n");
+    temp.write("input/icon.png", "\x89PNG");
+    temp.write("input/en.lproj/Localizable.strings", "");
+    temp.write("resources/help/index.html", "help");
 
     using Edit = std::function<void(std::vector<std::string> &)>;
     auto set = [](const std::string &option, const std::string &value) -> Edit {
@@ -456,7 +512,7 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     struct Case {
         const char *what;
         Edit edit;
-        const char *message;
+        std::string message;
     };
     const Case cases[] = {
         {"a name with a slash", set("--name", "my/app"), "holds a \"/\""},
@@ -491,17 +547,56 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
         {"an option the Info.plist cannot hold", add({"--option", "-Dx=\x01"}),
          "control character"},
         {"an unknown option", add({"--main", "X"}), "Unknown option --main"},
+        {"an output inside the runtime folder",
+         [&](std::vector<std::string> &args) {
+             add({"--runtime", (root / "runtimes/ok").string()})(args);
+             set("--output", (root / "runtimes/ok/lib/App.app").string())(args);
+         },
+         "inside the runtime folder"},
+        {"an output inside a jar folder",
+         [&](std::vector<std::string> &args) {
+             set("--jar", (root / "jars").string())(args);
+             set("--output", (root / "jars/App.app").string())(args);
+         },
+         "inside the jar folder"},
+        {"an output inside a resource folder",
+         [&](std::vector<std::string> &args) {
+             add({"--resource", (root / "resources/help").string()})(args);
+             set("--output", (root / "resources/help/App.app").string())(args);
+         },
+         "inside the resource folder"},
+        {"a jar folder with a link to nothing", set("--jar", (root / "dangling").string()),
+         "gone.jar in the folder " + (root / "dangling").string() + " is a link to " +
+             (root / "nowhere.jar").string() + ", which does not exist"},
+        {"a JAR launcher with jars its Class-Path does not name",
+         add({"--jar-launcher", (root / "input/launcher.jar").string()}),
+         "but no Class-Path names app.jar: they would never be loaded"},
+        {"an Info.plist key bundle-make writes", add({"--info", "CFBundleVersion=2"}),
+         "--info CFBundleVersion: bundle-make writes this key itself, with --version"},
+        {"an Info.plist key that is not a text", add({"--info", "LSUIElement=true"}),
+         "--info LSUIElement: this key's value is not a text"},
+        {"an Info.plist key without a value", add({"--info", "NSHumanReadableCopyright"}),
+         "is not KEY=VALUE"},
+        {"an Info.plist key given twice",
+         add({"--info", "LSMinimumSystemVersion=11", "--info", "LSMinimumSystemVersion=12"}),
+         "gives the key LSMinimumSystemVersion twice"},
+        {"an icon that is not an .icns file", add({"--icon", (root / "input/icon.png").string()}),
+         "is not an .icns file"},
+        {"a resource where the failure texts go",
+         add({"--resource", (root / "input/en.lproj").string()}), "bundle-make writes itself"},
+        {"a missing resource", add({"--resource", (root / "input/missing").string()}),
+         "missing does not exist"},
         {"a missing launcher", add({"--launcher", (root / "input/none").string()}), "is not there"},
         {"a launcher that is no executable", add({"--launcher", jar}), "cannot be put in a bundle"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> command = makeCommand(root / "App.app");
         c.edit(command);
-        const std::vector<std::string> before = sortedNames(root);
+        const std::vector<std::string> before = treeListing(root);
         ToolRun refused = run(command);
         EXPECT_EQ(refused.exitStatus, 2) << c.what << "\n" << refused.describe();
         EXPECT_THAT(refused.standardError, HasSubstr(c.message)) << c.what;
-        EXPECT_EQ(sortedNames(root), before) << c.what;
+        EXPECT_EQ(treeListing(root), before) << c.what;
         EXPECT_EQ(sortedNames(root / "with:colon"), std::vector<std::string>{}) << c.what;
     }
 }
@@ -584,6 +679,24 @@ TEST_F(BundleMake, ReplacesABundleOnlyWithACompleteOne) {
     EXPECT_EQ(refused.exitStatus, 2) << refused.describe();
     EXPECT_EQ(infoValue(readInfo(bundle), "JVMMainClassName"), "org.example.Main");
 
+    // A runtime inside the bundle being replaced would be gone with it.
+    temp.write("input/runtime/lib/libjli.so", "a library");
+    command = makeCommand(bundle);
+    command.insert(command.end(), {"--runtime", (root / "input/runtime").string(), "--replace"});
+    ASSERT_EQ(run(command).exitStatus, 0);
+    for (bool link : {false, true}) {
+        command = makeCommand(bundle);
+        command.insert(command.end(),
+                       {"--runtime", (bundle / "Contents/PlugIns/runtime").string(), "--replace"});
+        if (link)
+            command.push_back("--link-runtime");
+        refused = run(command);
+        EXPECT_EQ(refused.exitStatus, 2) << refused.describe();
+        EXPECT_THAT(refused.standardError, HasSubstr("lies inside the bundle"));
+        EXPECT_TRUE(
+            fs::is_regular_file(bundle / "Contents/PlugIns/runtime/Contents/Home/lib/libjli.so"));
+    }
+
     command = makeCommand(bundle);
     *(std::find(command.begin(), command.end(), "--main-class") + 1) = "org.example.Other";
     command.push_back("--replace");
@@ -591,8 +704,142 @@ TEST_F(BundleMake, ReplacesABundleOnlyWithACompleteOne) {
     ASSERT_EQ(replaced.exitStatus, 0) << replaced.describe();
     EXPECT_EQ(infoValue(readInfo(bundle), "JVMMainClassName"), "org.example.Other");
     EXPECT_EQ(sortedNames(bundle / "Contents/Java"), std::vector<std::string>{"app.jar"});
+    EXPECT_FALSE(fs::exists(bundle / "Contents/PlugIns"));
     // Nothing of the old bundle or of the making is left beside it.
     EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"App.app", "home", "input"}));
+}
+
+TEST_F(BundleMake, WritesWhatAMacApplicationShowsOfItselfAndItsResources) {
+    temp.write("input/App.icns", std::string("icns\0\0\0\x08", 8));
+    // An application's data folder as Debian lays it out: its help a link out of it.
+    temp.write("share/app/modes/java.xml", "<mode/>");
+    temp.write("share/doc/app/index.html", "<html/>");
+    fs::create_symlink("../doc/app", root / "share/app/doc");
+    temp.write("input/startup.txt", "hello");
+
+    const fs::path bundle = root / "App.app";
+    std::vector<std::string> command = makeCommand(bundle);
+    command.insert(command.end(),
+                   {"--version", "5.6.0", "--icon", (root / "input/App.icns").string(), "--info",
+                    "NSHumanReadableCopyright=© 2026 Example", "--info",
+                    "LSMinimumSystemVersion=11.0", "--resource", (root / "share/app/").string(),
+                    "--resource", (root / "input/startup.txt").string()});
+    ToolRun made = run(command);
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+
+    const platform::Dictionary info = readInfo(bundle);
+    const std::pair<const char *, const char *> expected[] = {
+        {"CFBundleShortVersionString", "5.6.0"}, {"CFBundleVersion", "5.6.0"},
+        {"CFBundleIconFile", "App.icns"},        {"NSHumanReadableCopyright", "© 2026 Example"},
+        {"LSMinimumSystemVersion", "11.0"},      {"NSHighResolutionCapable", "true"},
+    };
+    for (const auto &[key, value] : expected)
+        EXPECT_EQ(infoValue(info, key), value) << key;
+
+    const fs::path resources = bundle / "Contents/Resources";
+    EXPECT_EQ(treeListing(resources),
+              (std::vector<std::string>{"App.icns", "app", "app/doc", "app/doc/index.html",
+                                        "app/modes", "app/modes/java.xml", "en.lproj",
+                                        "en.lproj/Localizable.strings", "startup.txt"}));
+    EXPECT_EQ(readFile(resources / "App.icns"), readFile(root / "input/App.icns"));
+    EXPECT_EQ(readFile(resources / "app/doc/index.html"), "<html/>");
+}
+
+TEST_F(BundleMake, ACopyThatWouldNeverEndFailsAndLeavesNothingBehind) {
+    // The runtime links out to a folder whose own link leads back over the runtime.
+    temp.write("runtimes/looping/lib/libjli.so", "a library");
+    fs::create_directories(root / "runtimes/shared");
+    fs::create_symlink("../shared", root / "runtimes/looping/docs");
+    fs::create_symlink("..", root / "runtimes/shared/all");
+    std::vector<std::string> command = makeCommand(root / "App.app");
+    command.insert(command.end(), {"--runtime", (root / "runtimes/looping").string()});
+    const std::vector<std::string> before = treeListing(root);
+    ToolRun failed = run(command);
+    EXPECT_EQ(failed.exitStatus, 1) << failed.describe();
+    EXPECT_THAT(failed.standardError, HasSubstr("leads into a folder it lies in"));
+    EXPECT_EQ(treeListing(root), before);
+}
+
+TEST_F(BundleMake, RefusesAJarItCannotRead) {
+    // As root every file can be read: the tool runs as nobody then.
+    std::vector<std::string> asUser;
+    if (::geteuid() == 0) {
+        if (run({"sh", "-c", "command -v setpriv"}).exitStatus != 0)
+            GTEST_SKIP() << "running as root without setpriv to run bundle-make as another user";
+        asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        for (fs::path folder = root.parent_path(); folder != folder.parent_path();
+             folder = folder.parent_path())
+            if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
+                GTEST_SKIP() << "another user cannot reach the test folder through " << folder;
+        fs::permissions(root, fs::perms::all);
+    }
+    temp.write("jars/a.jar", "a");
+    temp.write("jars/secret.jar", "b");
+    fs::permissions(root / "jars", fs::perms(0755));
+    fs::permissions(root / "jars/a.jar", fs::perms(0644));
+    fs::permissions(root / "jars/secret.jar", fs::perms::none);
+    for (const fs::path &given : {root / "jars", root / "jars/secret.jar"}) {
+        std::vector<std::string> command = asUser;
+        for (const std::string &arg : makeCommand(root / "App.app"))
+            command.push_back(arg == jar ? given.string() : arg);
+        ToolRun refused = run(command);
+        EXPECT_EQ(refused.exitStatus, 2) << refused.describe();
+        EXPECT_THAT(
+            refused.standardError,
+            HasSubstr("The jar " + (root / "jars/secret.jar").string() + " cannot be read"));
+        EXPECT_FALSE(fs::exists(root / "App.app"));
+    }
+}
+
+// The bundle of a real JDK as the build machine has it (Debian's links its
+// configuration and certificates from /etc), started where none of the machine's Java
+// files are: in a private mount namespace with empty folders over them.
+TEST_F(BundleMake, ACopiedJdkNeedsNothingOfTheBuildMachine) {
+    auto securityJar = BuildPaths::securityJar();
+    auto jdk = BuildPaths::jdkHome();
+    if (!securityJar || !jdk)
+        GTEST_SKIP() << "no JDK with javac in this build";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "hiding the machine's files needs root (a private mount namespace)";
+    fs::create_directories(root / "empty");
+    if (run({"unshare", "-m", "--propagation", "private", "mount", "--bind",
+             (root / "empty").string(), "/usr/share/java"})
+            .exitStatus != 0)
+        GTEST_SKIP() << "this machine does not allow a private mount namespace (unshare -m)";
+
+    const fs::path input = root / "input";
+    fs::copy_file(*securityJar, input / "security-check.jar");
+    const fs::path bundle = root / "Secure.app";
+    ToolRun made =
+        run({BuildPaths::bundleMake(), "--name", "Secure", "--identifier", "org.example.secure",
+             "--jar", (input / "security-check.jar").string(), "--main-class", "SecurityCheck",
+             "--runtime", *jdk, "--output", bundle.string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    const fs::path home = bundle / "Contents/PlugIns" / fs::path(*jdk).filename() / "Contents/Home";
+    for (const char *development : {"jmods", "include", "man", "lib/src.zip"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home / development))) << development;
+
+    ToolRun inspected =
+        run({BuildPaths::bundleInspect(), "--json", bundle.string()}, isolated(root / "home"));
+    EXPECT_THAT(parseJson(inspected.standardOutput)["problems"].texts(),
+                testing::Not(testing::Contains(HasSubstr("leads out of the bundle"))))
+        << inspected.describe();
+
+    std::string hide;
+    // The JDK first: once /usr/lib/jvm is hidden its folder is not there to hide.
+    for (const fs::path &folder :
+         {fs::canonical(*jdk), fs::path("/etc/java-17-openjdk"), fs::path("/etc/ssl/certs/java"),
+          fs::path("/usr/share/java"), fs::path("/usr/lib/jvm"), input})
+        if (fs::is_directory(folder))
+            hide +=
+                "mount --bind '" + (root / "empty").string() + "' '" + folder.string() + "' && ";
+    ToolRun launched = run({"unshare", "-m", "--propagation", "private", "sh", "-c",
+                            hide + "exec \"$0\"", (bundle / "Contents/MacOS/Secure").string()},
+                           isolated(root / "home"));
+    ASSERT_EQ(launched.exitStatus, 0) << launched.describe();
+    EXPECT_THAT(launched.standardOutput, testing::ContainsRegex("providers: [1-9]"));
+    EXPECT_THAT(launched.standardOutput, testing::ContainsRegex("trusted certificates: [1-9]"));
+    EXPECT_THAT(launched.standardOutput, HasSubstr("tls: Default"));
 }
 
 // A disk that fills while the bundle is written: the failure says what the system said

@@ -94,6 +94,9 @@ std::optional<std::string> BuildPaths::recordingJli() {
 std::optional<std::string> BuildPaths::helloJar() {
     return optionalPath(BL_TOOLS_HELLO_JAR);
 }
+std::optional<std::string> BuildPaths::securityJar() {
+    return optionalPath(BL_TOOLS_SECURITY_JAR);
+}
 std::optional<std::string> BuildPaths::jdkHome() {
     std::string home = BL_TOOLS_JDK_HOME;
     if (home.empty() || !fs::exists(fs::path(home) / "lib/libjli.so"))

@@ -19,6 +19,8 @@ struct BuildPaths {
     // Absent when the build has none (no javac, or no recording libjli target).
     static std::optional<std::string> recordingJli();
     static std::optional<std::string> helloJar();
+    static std::optional<std::string> securityJar(); // the SecurityCheck class
+
     static std::optional<std::string> jdkHome();
 };
 

@@ -7,8 +7,15 @@
 #include "platform/restrict_false_positive.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
 #include "tools/bundle_make/cache_inputs.hpp"
+#include "tools/bundle_make/jar_manifest.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace inspect {
 
@@ -31,7 +38,9 @@ class Checker {
             attempt([this] { checkJnlpRuntime(); });
             attempt([this] { checkExecutable(); });
             attempt([this] { checkUserDefaults(); });
+            attempt([this] { checkManifestClassPaths(); });
         }
+        attempt([this] { checkLinksLeavingBundle(); });
         checkFailureTexts();
         for (std::string &problem : bundle_make::changedCacheInputs(bundle()))
             add(std::move(problem));
@@ -156,6 +165,94 @@ class Checker {
             add("The jar " + shown + " named in JVMClassPath does not exist.");
         else
             add("The class path entry " + shown + " from JVMClassPath does not exist.");
+    }
+
+    // The jars the class path starts from, as absolute paths of files that exist.
+    std::vector<fs::path> classPathJars() {
+        std::vector<fs::path> jars;
+        auto take = [&jars](const fs::path &path) {
+            std::error_code error;
+            if (path.string().ends_with(".jar") && fs::is_regular_file(path, error))
+                jars.push_back(path);
+        };
+        if (auto jarLauncher = core::infoText(*info_, core::info_key::JVMJARLauncher)) {
+            take(fs::path(javaDirectory()) / *jarLauncher);
+        } else if (auto entries = core::infoTextList(*info_, core::info_key::JVMClassPath)) {
+            for (const std::string &entry : *entries) {
+                const std::string path = core::expandAppRoot(entry, bundle());
+                if (!path.empty() && path.front() == '/')
+                    take(path);
+            }
+        } else if (auto names = provider_.directoryContents(javaDirectory())) {
+            std::sort(names->begin(), names->end());
+            for (const std::string &name : *names)
+                take(fs::path(javaDirectory()) / name);
+        }
+        return jars;
+    }
+
+    // The JVM follows each jar's manifest Class-Path, relative to the jar's folder, and
+    // the manifests of the jars it names in turn.
+    void checkManifestClassPaths() {
+        std::vector<fs::path> pending = classPathJars();
+        std::set<fs::path> seen(pending.begin(), pending.end());
+        while (!pending.empty()) {
+            const fs::path jar = pending.back();
+            pending.pop_back();
+            std::optional<std::string> manifest;
+            try {
+                manifest = bundle_make::readJarManifest(jar);
+            } catch (const std::exception &) {
+                continue; // not a zip: the JVM says so when it opens it
+            }
+            if (!manifest)
+                continue;
+            for (const std::string &entry : bundle_make::manifestClassPath(*manifest)) {
+                const std::string where =
+                    "The manifest of " + jar.string() + " names '" + entry + "' in its Class-Path";
+                if (bundle_make::isAbsoluteClassPathEntry(entry)) {
+                    add(where + ", an absolute place outside the bundle: it is there only on "
+                                "machines that have it.");
+                    continue;
+                }
+                const fs::path named = (jar.parent_path() / entry).lexically_normal();
+                std::error_code error;
+                if (!fs::exists(named, error))
+                    add(where + ", and " + named.string() + " does not exist.");
+                else if (seen.insert(named).second && fs::is_regular_file(named, error))
+                    pending.push_back(named);
+            }
+        }
+    }
+
+    // A link that leads out of the bundle works only on machines that have what it
+    // leads to.
+    void checkLinksLeavingBundle() {
+        constexpr std::size_t kShown = 10;
+        std::error_code error;
+        const fs::path root = fs::canonical(bundle(), error);
+        if (error)
+            return;
+        std::size_t leaving = 0;
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
+                                            error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (!it->is_symlink(error))
+                continue;
+            const fs::path target = fs::read_symlink(it->path(), error);
+            fs::path reached = fs::canonical(it->path(), error);
+            if (error)
+                reached = (it->path().parent_path() / target).lexically_normal();
+            error.clear();
+            if (std::mismatch(root.begin(), root.end(), reached.begin(), reached.end()).first ==
+                root.end())
+                continue;
+            if (++leaving <= kShown)
+                add("The link " + it->path().string() + " leads out of the bundle, to " +
+                    reached.string() + ": the bundle works only where that is.");
+        }
+        if (leaving > kShown)
+            add(std::to_string(leaving - kShown) + " more links lead out of the bundle.");
     }
 
     void checkJnlpRuntime() {

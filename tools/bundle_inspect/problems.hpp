@@ -1,8 +1,10 @@
 // What is wrong with a bundle, found by looking at it directly rather than by the
 // launch, which stops at the first failure: every key of the wrong kind, jars and
 // class path entries that are not there, a working directory the launcher cannot
-// change to, a JNLP bundle whose runtime has no deploy.jar, and the failure texts (each
-// one missing, and a version text without exactly one integer placeholder).
+// change to, a JNLP bundle whose runtime has no deploy.jar, a jar manifest's Class-Path
+// entry that is absolute or missing, a link that leads out of the bundle, and the
+// failure texts (each one missing, and a version text without exactly one integer
+// placeholder).
 #pragma once
 
 #include "core/launch_state.hpp"

@@ -2,13 +2,18 @@
 
 #include "core/info_keys.hpp"
 #include "core/major_version.hpp"
+#include "tools/bundle_make/file_tree.hpp"
+#include "tools/bundle_make/info_texts.hpp"
 #include "tools/bundle_make/input_checks.hpp"
+#include "tools/bundle_make/jar_manifest.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -33,44 +38,90 @@ bool sameFile(const fs::path &a, const fs::path &b) {
     return fs::equivalent(a, b, error);
 }
 
-// Adds a file to Contents/Java, refusing a second file of the same name.
-void addJavaFile(std::vector<PlacedFile> &files, const fs::path &source) {
-    std::string name = source.filename().string();
-    for (const PlacedFile &placed : files) {
-        if (placed.name != name)
-            continue;
-        if (sameFile(placed.source, source))
-            return;
-        throw UsageError("Two files would be Contents/Java/" + name + ": " +
-                         placed.source.string() + " and " + source.string() + ".");
-    }
-    files.push_back({source, name});
+bool isReadable(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return static_cast<bool>(in);
 }
 
-void addJar(std::vector<PlacedFile> &files, const std::string &given, const fs::path &jar) {
+// The files of Contents/Java, with an index by name so that each jar is placed in
+// constant time however many there are.
+class JavaFiles {
+  public:
+    explicit JavaFiles(std::vector<PlacedFile> &files) : files_(files) {}
+
+    // Adds a file, refusing a second file of the same name.
+    void add(const fs::path &source) {
+        std::string name = source.filename().string();
+        auto [at, added] = index_.try_emplace(name, files_.size());
+        if (!added) {
+            const PlacedFile &placed = files_[at->second];
+            if (sameFile(placed.source, source))
+                return;
+            throw UsageError("Two files would be Contents/Java/" + name + ": " +
+                             placed.source.string() + " and " + source.string() + ".");
+        }
+        files_.push_back({source, name});
+    }
+
+    const PlacedFile *find(const std::string &name) const {
+        auto at = index_.find(name);
+        return at == index_.end() ? nullptr : &files_[at->second];
+    }
+
+    const std::vector<PlacedFile> &files() const { return files_; }
+
+  private:
+    std::vector<PlacedFile> &files_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+void addJar(JavaFiles &files, const std::string &given, const fs::path &jar) {
     std::string name = jar.filename().string();
     if (!endsWithJar(name))
         throw UsageError("The jar " + given +
                          " does not end in .jar: the launcher puts only *.jar files of "
                          "Contents/Java on the class path.");
     checkPlacedName("The jar name", name);
-    addJavaFile(files, jar);
+    if (!isReadable(jar))
+        throw UsageError("The jar " + given + " cannot be read.");
+    files.add(jar);
 }
 
-void collectJars(std::vector<PlacedFile> &files, const std::string &given) {
+// The jars of a folder, by name. A link that leads nowhere and a file that cannot be
+// read are refused rather than passed over, so that no jar the packager meant goes
+// missing unnoticed; folders named *.jar are not jars and stay out.
+std::vector<fs::path> jarsOfFolder(const fs::path &folder, const std::string &given) {
+    std::vector<fs::path> jars;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
+        if (!endsWithJar(entry.path().filename().string()))
+            continue;
+        std::error_code error;
+        const fs::file_status status = entry.status(error);
+        if (!fs::exists(status)) {
+            if (entry.is_symlink(error))
+                throw UsageError("The jar " + entry.path().string() + " in the folder " + given +
+                                 " is a link to " + fs::read_symlink(entry.path()).string() +
+                                 ", which does not exist: install what it leads to, or give "
+                                 "the jars the application needs one by one.");
+            continue;
+        }
+        if (fs::is_regular_file(status))
+            jars.push_back(entry.path());
+    }
+    std::sort(jars.begin(), jars.end());
+    return jars;
+}
+
+void collectJars(JavaFiles &files, const std::string &given) {
     fs::path path = fs::absolute(given);
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (!fs::exists(status))
         throw UsageError("The jar " + given + " does not exist.");
     if (fs::is_directory(status)) {
-        std::vector<fs::path> jars;
-        for (const fs::directory_entry &entry : fs::directory_iterator(path))
-            if (endsWithJar(entry.path().filename().string()) && isRegularFile(entry.path()))
-                jars.push_back(entry.path());
+        const std::vector<fs::path> jars = jarsOfFolder(path, given);
         if (jars.empty())
             throw UsageError("The folder " + given + " holds no .jar files.");
-        std::sort(jars.begin(), jars.end());
         for (const fs::path &jar : jars)
             addJar(files, jar.string(), jar);
         return;
@@ -81,16 +132,69 @@ void collectJars(std::vector<PlacedFile> &files, const std::string &given) {
 }
 
 // The JAR launcher: a jar file to add, or the name of one of the jars.
-std::string resolveJarLauncher(std::vector<PlacedFile> &files, const std::string &given) {
+std::string resolveJarLauncher(JavaFiles &files, const std::string &given) {
     if (isRegularFile(given)) {
         addJar(files, given, fs::absolute(given));
         return fs::path(given).filename().string();
     }
-    for (const PlacedFile &placed : files)
-        if (placed.name == given)
-            return given;
+    if (files.find(given))
+        return given;
     throw UsageError("The JAR launcher " + given +
                      " is neither a jar file nor the name of one of the --jar jars.");
+}
+
+// With a JAR launcher the class path is that jar and what its manifest's Class-Path
+// names, and what the jars named there name in turn. A jar placed beside them that
+// none names would be copied and never loaded.
+void checkJarsReached(const JavaFiles &files, const std::string &jarLauncher) {
+    const bool others = std::any_of(files.files().begin(), files.files().end(),
+                                    [&jarLauncher](const PlacedFile &file) {
+                                        return endsWithJar(file.name) && file.name != jarLauncher;
+                                    });
+    if (!others)
+        return;
+    std::set<std::string> reached = {jarLauncher};
+    std::vector<std::string> pending = {jarLauncher};
+    while (!pending.empty()) {
+        const PlacedFile *jar = files.find(pending.back());
+        pending.pop_back();
+        std::optional<std::string> manifest;
+        try {
+            manifest = readJarManifest(jar->source);
+        } catch (const std::exception &unreadable) {
+            throw UsageError(std::string(unreadable.what()) +
+                             " Its manifest is needed to tell which jars the JAR launcher "
+                             "loads.");
+        }
+        if (!manifest)
+            continue;
+        for (const std::string &entry : manifestClassPath(*manifest)) {
+            const fs::path named = (fs::path("Contents/Java") / entry).lexically_normal();
+            if (named.parent_path() != "Contents/Java")
+                continue;
+            const std::string name = named.filename().string();
+            if (files.find(name) && endsWithJar(name) && reached.insert(name).second)
+                pending.push_back(name);
+        }
+    }
+    std::vector<std::string> unused;
+    for (const PlacedFile &file : files.files())
+        if (endsWithJar(file.name) && !reached.contains(file.name))
+            unused.push_back(file.name);
+    if (unused.empty())
+        return;
+    constexpr std::size_t kShown = 5;
+    std::string names;
+    for (std::size_t i = 0; i < unused.size() && i < kShown; ++i)
+        names += (i == 0 ? "" : ", ") + unused[i];
+    if (unused.size() > kShown)
+        names += " and " + std::to_string(unused.size() - kShown) + " more";
+    throw UsageError("With --jar-launcher " + jarLauncher +
+                     " the class path is that jar and the jars its manifest's Class-Path "
+                     "names, but no Class-Path names " +
+                     names +
+                     ": they would never be loaded. Leave them out, or give --main-class to "
+                     "put every jar on the class path.");
 }
 
 fs::path resolveOutput(const MakeOptions &options, const std::string &name) {
@@ -179,6 +283,12 @@ void checkInfoTexts(const MakeOptions &options) {
     }
     for (const std::string &text : options.arguments)
         checkPlistText("--argument", text);
+    if (options.version) {
+        checkPlistText("--version", *options.version);
+        if (options.version->empty())
+            throw UsageError("--version is empty.");
+    }
+    checkExtraInfoTexts(options.infoTexts);
 }
 
 // --jlink and --aot: what they need of the runtime and the launcher, checked last, as
@@ -234,22 +344,106 @@ struct CheckedInputs {
     // Names in Contents/Java.
     std::optional<std::string> jarLauncher;
     std::optional<std::string> jnlp;
+    std::optional<std::string> icon; // its name in Contents/Resources
 };
+
+// The name a file or folder given on the command line has; "dist/help/" is "help".
+std::string givenName(const std::string &given) {
+    fs::path path = fs::path(given).lexically_normal();
+    if (!path.has_filename() && path.has_parent_path())
+        path = path.parent_path();
+    return path.filename().string();
+}
+
+// The icon and the resources, placed in Contents/Resources under their own names.
+void placeResources(const MakeOptions &options, CheckedInputs &checked) {
+    std::vector<PlacedResource> &resources = checked.plan.resources;
+    // Written by bundle-make itself.
+    std::set<std::string> names = {"en.lproj"};
+    auto place = [&](const std::string &option, const std::string &given) {
+        std::string name = givenName(given);
+        if (name.empty() || name == "." || name == "..")
+            throw UsageError(option + " " + given + " has no name to place it under.");
+        checkPlacedName("The name of " + option + " " + given, name);
+        if (!names.insert(name).second)
+            throw UsageError(option + " " + given + " would be Contents/Resources/" + name +
+                             ", which " +
+                             (name == "en.lproj" ? "bundle-make writes itself"
+                                                 : "another --icon or --resource already is") +
+                             ".");
+        resources.push_back({fs::absolute(given).lexically_normal(), name});
+        return name;
+    };
+    if (options.icon) {
+        const std::string &icon = *options.icon;
+        if (!isRegularFile(icon))
+            throw UsageError("The icon " + icon + " is not a file.");
+        std::ifstream in(icon, std::ios::binary);
+        std::string magic(4, '\0');
+        in.read(magic.data(), 4);
+        if (!icon.ends_with(".icns") || !in || magic != "icns")
+            throw UsageError("The icon " + icon +
+                             " is not an .icns file (a Mac icon file, which begins with "
+                             "\"icns\"; iconutil or png2icns makes one from images).");
+        checked.icon = place("--icon", icon);
+    }
+    for (const std::string &resource : options.resources) {
+        std::error_code error;
+        if (!fs::exists(fs::status(resource, error)))
+            throw UsageError("The resource " + resource + " does not exist.");
+        place("--resource", resource);
+    }
+}
+
+// The real path of a folder, or of a missing path's nearest real parent.
+fs::path realPath(const fs::path &path) {
+    std::error_code error;
+    fs::path real = fs::weakly_canonical(path, error);
+    return error ? path : real;
+}
+
+// A bundle made inside a folder it copies would copy itself into itself; a runtime
+// that lies inside the bundle being replaced would be gone once the new bundle is in
+// place. Both are refused before anything is written.
+void checkPlacement(const MakeOptions &options, const BundlePlan &plan) {
+    const fs::path output = realPath(plan.output);
+    auto refuseInside = [&output](const std::string &what, const std::string &given) {
+        std::error_code error;
+        if (!fs::is_directory(given, error) || !isWithin(output, realPath(fs::absolute(given))))
+            return;
+        throw UsageError("The bundle " + output.string() + " would be made inside " + what + " " +
+                         given + ", which is copied into it; make it somewhere else.");
+    };
+    if (options.runtime)
+        refuseInside("the runtime folder", *options.runtime);
+    for (const std::string &jar : options.jars)
+        refuseInside("the jar folder", jar);
+    for (const std::string &resource : options.resources)
+        refuseInside("the resource folder", resource);
+    if (plan.runtime && fs::exists(fs::symlink_status(plan.output)) &&
+        isWithin(realPath(plan.runtime->folder), output))
+        throw UsageError("The runtime " + *options.runtime + " lies inside the bundle " +
+                         plan.output.string() +
+                         " that is to be replaced, and would be gone with it; place a copy "
+                         "of it elsewhere first.");
+}
 
 // The jars, the JAR launcher and the JNLP file, checked and placed in Contents/Java.
 void placeJavaFiles(const MakeOptions &options, CheckedInputs &checked) {
-    std::vector<PlacedFile> &files = checked.plan.javaFiles;
+    JavaFiles files(checked.plan.javaFiles);
     for (const std::string &jar : options.jars)
         collectJars(files, jar);
-    if (options.jarLauncher)
+    if (options.jarLauncher) {
         checked.jarLauncher = resolveJarLauncher(files, *options.jarLauncher);
+        checkJarsReached(files, *checked.jarLauncher);
+    }
     if (options.jnlp) {
         if (!isRegularFile(*options.jnlp))
             throw UsageError("The JNLP file " + *options.jnlp + " is not there.");
         const fs::path jnlp = fs::absolute(*options.jnlp);
         checked.jnlp = jnlp.filename().string();
         checkPlistText("--jnlp", *checked.jnlp);
-        addJavaFile(files, jnlp);
+        files.add(jnlp);
     }
 }
 
@@ -272,12 +466,25 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     plan.launcher = examineLauncher(resolveLauncher(options, defaultLauncher));
     plan.output = resolveOutput(options, plan.name);
     plan.replace = options.replace;
+    placeResources(options, checked);
+    checkPlacement(options, plan);
     planLeanRuntimeAndTraining(options, plan, checked.jarLauncher.has_value());
     return checked;
 }
 
 platform::Array textList(const std::vector<std::string> &texts) {
     return platform::Array(texts.begin(), texts.end());
+}
+
+// The jars in the order the --jar options gave them, a folder's by name: which of two
+// jars wins for a class is the packager's choice, and a scan of Contents/Java (in name
+// order) would not keep it.
+platform::Array classPathOf(const std::vector<PlacedFile> &files) {
+    platform::Array entries;
+    entries.reserve(files.size());
+    for (const PlacedFile &file : files)
+        entries.emplace_back("$APP_ROOT/Contents/Java/" + file.name);
+    return entries;
 }
 
 // The Info.plist of inputs checkInputs has taken.
@@ -290,12 +497,22 @@ platform::Dictionary infoDictionary(const MakeOptions &options, const CheckedInp
     info.set(core::info_key::CFBundleInfoDictionaryVersion, "6.0");
     info.set(core::info_key::CFBundleName, plan.name);
     info.set(core::info_key::CFBundlePackageType, "APPL");
+    // Without it a Swing window is drawn at half resolution and scaled on Retina screens.
+    info.set("NSHighResolutionCapable", true);
+    if (options.version) {
+        info.set("CFBundleShortVersionString", *options.version);
+        info.set("CFBundleVersion", *options.version);
+    }
+    if (checked.icon)
+        info.set("CFBundleIconFile", *checked.icon);
     if (options.mainClass)
         info.set(core::info_key::JVMMainClassName, *options.mainClass);
     if (checked.jarLauncher)
         info.set(core::info_key::JVMJARLauncher, *checked.jarLauncher);
     if (checked.jnlp)
         info.set(core::info_key::JVMJNLPLauncher, *checked.jnlp);
+    if (!checked.jarLauncher && !checked.jnlp)
+        info.set(core::info_key::JVMClassPath, classPathOf(plan.javaFiles));
     if (!options.options.empty())
         info.set(core::info_key::JVMOptions, textList(options.options));
     if (!options.defaultOptions.empty()) {
@@ -316,6 +533,7 @@ platform::Dictionary infoDictionary(const MakeOptions &options, const CheckedInp
         info.set(core::info_key::JVMDebug, true);
     if (options.ignorePsn)
         info.set(core::info_key::IgnorePSN, true);
+    addExtraInfoTexts(info, options.infoTexts);
     return info;
 }
 

@@ -21,6 +21,12 @@ struct PlacedFile {
     std::string name; // its name in Contents/Java
 };
 
+// A file or folder copied to Contents/Resources/<name>.
+struct PlacedResource {
+    std::filesystem::path source;
+    std::string name;
+};
+
 struct BundlePlan {
     std::string name;
     std::filesystem::path output; // absolute
@@ -33,6 +39,7 @@ struct BundlePlan {
     platform::Dictionary info;
     std::optional<LeanRuntimePlan> leanRuntime; // jlink makes the runtime placed
     std::optional<TrainingPlan> training;       // a start-up cache is made
+    std::vector<PlacedResource> resources;      // the icon among them
 };
 
 // Throws UsageError with the first thing wrong with the input.

@@ -53,6 +53,14 @@ void writeBundle(const BundlePlan &plan) {
         }
     }
 
+    for (const PlacedResource &resource : plan.resources) {
+        const fs::path placed = contents / "Resources" / resource.name;
+        if (fs::is_directory(resource.source))
+            copyTree(resource.source, placed);
+        else
+            copyFile(resource.source, placed);
+    }
+
     writeInfo(contents, plan.info);
     writeNewFile(contents / "Resources/en.lproj/Localizable.strings",
                  localizableStrings(plan.exactVersion));

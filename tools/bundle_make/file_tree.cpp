@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <iostream>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
@@ -81,46 +82,104 @@ void copyRegularFile(const fs::path &from, const fs::path &to, std::optional<mod
     });
 }
 
-bool isWithin(const fs::path &path, const fs::path &root) {
-    auto rootEnd = root.end();
-    auto it = path.begin();
-    for (auto r = root.begin(); r != rootEnd; ++r, ++it)
-        if (it == path.end() || *it != *r)
-            return false;
-    return true;
+// One copy: the tree it copies and the folders being copied at the moment, so that a
+// link leading back into one of them is refused instead of copied without end.
+struct TreeCopy {
+    fs::path root; // the real path of the tree
+    std::vector<fs::path> leaveOut;
+    std::vector<fs::path> active;
+};
+
+void copyEntries(const fs::path &from, const fs::path &to, TreeCopy &copy);
+
+void copyFolder(const fs::path &from, const fs::path &to, TreeCopy &copy) {
+    for (const fs::path &folder : copy.active)
+        if (isWithin(folder, from))
+            throw fs::filesystem_error(
+                "cannot copy a link that leads into a folder it lies in", from,
+                std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    copy.active.push_back(from);
+    copyEntries(from, to, copy);
+    copy.active.pop_back();
 }
 
-void copyLink(const fs::path &link, const fs::path &to, const fs::path &sourceRoot) {
-    fs::path target = fs::read_symlink(link);
-    if (target.is_relative()) {
-        fs::path reached = (link.parent_path() / target).lexically_normal();
-        if (!isWithin(reached, sourceRoot))
-            target = reached;
+// A folder reached through a link out of the tree is a tree of its own: its links are
+// judged against it.
+void copyLinkedFolder(const fs::path &from, const fs::path &to, TreeCopy &outer) {
+    TreeCopy inner{from, {}, outer.active};
+    copyFolder(from, to, inner);
+}
+
+void copyLink(const fs::path &link, const fs::path &to, TreeCopy &copy) {
+    const fs::path target = fs::read_symlink(link);
+    // The link's folder is a real path, so a relative target is taken as the system
+    // takes it.
+    if (target.is_relative() &&
+        isWithin((link.parent_path() / target).lexically_normal(), copy.root)) {
+        fs::create_symlink(target, to);
+        return;
     }
-    fs::create_symlink(target, to);
+    std::error_code error;
+    const fs::path reached = fs::canonical(link, error);
+    if (error) {
+        std::cerr << "bundle-make: left out " << link.string() << ": it is a link to "
+                  << target.string() << ", which does not exist.\n";
+        return;
+    }
+    if (isWithin(reached, copy.root)) {
+        fs::create_symlink(reached.lexically_relative(link.parent_path()), to);
+        return;
+    }
+    const fs::file_status status = fs::status(reached);
+    if (fs::is_directory(status))
+        copyLinkedFolder(reached, to, copy);
+    else if (fs::is_regular_file(status))
+        copyFile(reached, to);
 }
 
-void copyEntries(const fs::path &from, const fs::path &to, const fs::path &sourceRoot) {
+bool leftOut(const fs::path &path, const TreeCopy &copy) {
+    for (const fs::path &entry : copy.leaveOut)
+        if (path == entry)
+            return true;
+    return false;
+}
+
+void copyEntries(const fs::path &from, const fs::path &to, TreeCopy &copy) {
     fs::create_directory(to, from);
     for (const fs::directory_entry &entry : fs::directory_iterator(from)) {
+        if (leftOut(entry.path(), copy))
+            continue;
         const fs::path destination = to / entry.path().filename();
         fs::file_status status = entry.symlink_status();
         if (fs::is_symlink(status))
-            copyLink(entry.path(), destination, sourceRoot);
+            copyLink(entry.path(), destination, copy);
         else if (fs::is_directory(status))
-            copyEntries(entry.path(), destination, sourceRoot);
+            copyFolder(entry.path(), destination, copy);
         else if (fs::is_regular_file(status))
             copyFile(entry.path(), destination);
-        // Sockets, pipes and devices have no place in a runtime: they are left out.
+        // Sockets, pipes and devices have no place in a bundle: they are left out.
     }
 }
 
 } // namespace
 
-void copyTree(const fs::path &from, const fs::path &to) {
+bool isWithin(const fs::path &path, const fs::path &root) {
+    auto it = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++it) {
+        if (r->empty()) // the empty last element of a root written with a trailing "/"
+            break;
+        if (it == path.end() || *it != *r)
+            return false;
+    }
+    return true;
+}
+
+void copyTree(const fs::path &from, const fs::path &to, const std::vector<fs::path> &leaveOut) {
     // The real path, so that ".." in a relative link is taken as the system takes it.
-    const fs::path root = fs::canonical(from);
-    copyEntries(root, to, root);
+    TreeCopy copy{fs::canonical(from), {}, {}};
+    for (const fs::path &entry : leaveOut)
+        copy.leaveOut.push_back(copy.root / entry);
+    copyFolder(copy.root, to, copy);
 }
 
 void mirrorFolder(const fs::path &target, const fs::path &path) {

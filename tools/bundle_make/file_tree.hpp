@@ -1,17 +1,26 @@
-// Copying and mirroring folder trees for the bundle: jars, the launcher and runtimes.
-// Failures throw std::filesystem::filesystem_error naming the path and carrying the
-// system's own error (a full disk is "No space left on device").
+// Copying and mirroring folder trees for the bundle: jars, the launcher, runtimes and
+// resources. Failures throw std::filesystem::filesystem_error naming the path and
+// carrying the system's own error (a full disk is "No space left on device").
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bundle_make {
 
-// Copies a folder tree to a new folder `to`. Symbolic links are copied as links; a
-// relative link that leads out of the tree is written as an absolute link to the same
-// place, so that it still leads there from the copy. Files keep their permissions.
-void copyTree(const std::filesystem::path &from, const std::filesystem::path &to);
+// Copies a folder tree to a new folder `to`, so that the copy depends on nothing
+// outside itself. A symbolic link that stays inside the tree is copied as a link
+// (relative, so that it still leads there from the copy); one that leads out of the
+// tree is replaced by a copy of what it leads to, a file or a whole folder. A link
+// that leads out to nothing is left out with a warning on standard error. `leaveOut`
+// names entries, relative to `from`, that are not copied. Files keep their
+// permissions.
+void copyTree(const std::filesystem::path &from, const std::filesystem::path &to,
+              const std::vector<std::filesystem::path> &leaveOut = {});
+
+// Whether `path` is `root` or lies inside it, both taken as they are written.
+bool isWithin(const std::filesystem::path &path, const std::filesystem::path &root);
 
 // Makes `path` a real folder holding, for each entry of the folder `target`, a link
 // of the same name to that entry.

@@ -32,6 +32,14 @@ std::pair<std::string, std::string> splitDefaultOption(const std::string &text) 
     return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
+std::pair<std::string, std::string> splitInfoText(const std::string &text) {
+    std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw UsageError("--info " + text + " is not KEY=VALUE (for example " +
+                         "NSHumanReadableCopyright=Example Inc.).");
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
 std::vector<OptionDefinition> optionDefinitions() {
     auto single = [](std::optional<std::string> MakeOptions::*field, const std::string &option) {
         return
@@ -72,6 +80,12 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--aot", {}, flag(&MakeOptions::aot)},
         {"--training-argument", repeated(&MakeOptions::trainingArguments), {}},
         {"--training-seconds", single(&MakeOptions::trainingSeconds, "--training-seconds"), {}},
+        {"--version", single(&MakeOptions::version, "--version"), {}},
+        {"--icon", single(&MakeOptions::icon, "--icon"), {}},
+        {"--info",
+         [](MakeOptions &o, const std::string &v) { o.infoTexts.push_back(splitInfoText(v)); },
+         {}},
+        {"--resource", repeated(&MakeOptions::resources), {}},
     };
 }
 
@@ -121,28 +135,41 @@ std::string usageText() {
 Makes NAME.app: Contents/Info.plist, Contents/Java with the jars, Contents/MacOS/NAME
 (the launcher, stripped, with the libplist it needs beside it),
 Contents/Resources/en.lproj/Localizable.strings with the failure texts, and an
-optional runtime in Contents/PlugIns.
+optional runtime in Contents/PlugIns. JVMClassPath lists the jars in the order of the
+--jar options, a folder's jars by name.
 
   --name NAME              the application's name (CFBundleName, the executable)
   --identifier ID          reverse-DNS bundle identifier, such as org.example.viewer
   --jar PATH               a jar, or a folder whose *.jar files are all taken; repeatable
   --main-class CLASS       the class the JVM starts (JVMMainClassName)
   --jar-launcher JAR       a jar (one of --jar, or a path to add) whose manifest names
-                           the main class (JVMJARLauncher)
+                           the main class (JVMJARLauncher); its Class-Path must name
+                           every other jar
   --option TEXT            a JVM option (JVMOptions); repeatable
   --default-option K=V     a JVM option users may override under the key K
                            (JVMDefaultOptions); repeatable
   --argument TEXT          an argument for main (JVMArguments); repeatable
   --jnlp FILE              start the JNLP application of FILE (JVMJNLPLauncher)
   --runtime DIR            a JDK or runtime folder to place in Contents/PlugIns
-                           (JVMRuntime); copied, symbolic links kept as links
-  --link-runtime           place the runtime as a mirror of links instead of a copy
+                           (JVMRuntime); copied with what its links outside it lead
+                           to, without jmods/, include/, man/, demo/ and src.zip
+  --link-runtime           for development only: place the runtime as a mirror of
+                           links to the folder given, so that the bundle works only
+                           on this machine
   --jvm-version VERSION    the Java version the system search needs (JVMVersion),
                            such as 1.8, 11 or 17+; not with --runtime
   --working-directory DIR  the working directory (WorkingDirectory); $APP_ROOT stands
                            for the bundle
   --debug                  log the launch step by step (JVMDebug)
   --ignore-psn             drop -psn_N_NNN program arguments (IgnorePSN)
+  --version VERSION        the application's version (CFBundleShortVersionString and
+                           CFBundleVersion)
+  --icon FILE.icns         the application's icon, copied to Contents/Resources
+                           (CFBundleIconFile)
+  --info KEY=VALUE         any other text key of the Info.plist; repeatable
+  --resource PATH          a file or folder copied to Contents/Resources/<its name>
+                           (reached as $APP_ROOT/Contents/Resources/<name>), with
+                           what its links outside it lead to; repeatable
   --output PATH            the bundle to make (default: ./NAME.app)
   --replace                replace an existing bundle at PATH once the new one is made
   --launcher PATH          the launcher to put in the bundle (default: the one

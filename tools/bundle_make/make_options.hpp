@@ -36,6 +36,12 @@ struct MakeOptions {
     bool aot = false;
     std::vector<std::string> trainingArguments;
     std::optional<std::string> trainingSeconds;
+
+    // What a Mac application shows of itself, and any other text key.
+    std::optional<std::string> version;
+    std::optional<std::string> icon;
+    std::vector<std::pair<std::string, std::string>> infoTexts; // KEY=VALUE
+    std::vector<std::string> resources;
 };
 
 // Reads "--option VALUE" and "--option=VALUE" forms. Throws UsageError for an unknown

@@ -4,6 +4,8 @@
 #include "tools/bundle_make/input_checks.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
+#include <vector>
+
 namespace fs = std::filesystem;
 
 namespace bundle_make {
@@ -18,6 +20,18 @@ const fs::path kJava8JliEntry = "jre/lib/jli/libjli.dylib";
 // (Java 12 and later, 9 to 11, 8).
 const fs::path kLibjliPlaces[] = {"lib/libjli.so", "lib/jli/libjli.so", "lib/libjli.dylib",
                                   kJliEntry, kJava8JliEntry};
+
+// What only development needs of a full JDK: the modules for jlink, the C headers, the
+// manual pages, the sources and the demos. Relative to the runtime's home.
+const fs::path kDevelopmentEntries[] = {"jmods", "include", "man",
+                                        "demo",  "src.zip", "lib/src.zip"};
+
+std::vector<fs::path> developmentEntries(const RuntimeSource &runtime) {
+    std::vector<fs::path> entries;
+    for (const fs::path &entry : kDevelopmentEntries)
+        entries.push_back(runtime.hasContentsHome ? "Contents/Home" / entry : entry);
+    return entries;
+}
 
 bool isFile(const fs::path &path) {
     std::error_code error;
@@ -93,10 +107,10 @@ void placeRuntime(const RuntimeSource &runtime, const fs::path &plugIns, bool li
     if (link)
         mirrorRuntime(runtime, placed);
     else if (runtime.hasContentsHome)
-        copyTree(runtime.folder, placed);
+        copyTree(runtime.folder, placed, developmentEntries(runtime));
     else {
         fs::create_directories(placed / "Contents");
-        copyTree(runtime.folder, placed / "Contents/Home");
+        copyTree(runtime.folder, placed / "Contents/Home", developmentEntries(runtime));
     }
     addLibjliEntry(placed / "Contents/Home", runtime.libjli);
 }

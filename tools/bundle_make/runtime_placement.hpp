@@ -21,7 +21,9 @@ struct RuntimeSource {
 // Throws UsageError when the folder does not exist or holds no libjli.
 RuntimeSource examineRuntime(const std::string &path);
 
-// Places the runtime as plugIns/<name>, copied (links kept as links) or, with `link`,
+// Places the runtime as plugIns/<name>, copied so that it depends on nothing outside
+// the bundle (see copyTree; what only development needs of a full JDK is left out:
+// jmods/, include/, man/, demo/, src.zip) or, with `link`, for development,
 // as a mirror: real folders for Contents, Home and Home/lib, holding links to the
 // runtime's entries. Then adds Contents/Home/lib/jli/libjli.dylib as a relative link
 // to the runtime's own libjli when the launcher would not find one otherwise.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using command_testing::CommandFixture;
@@ -85,24 +86,32 @@ TEST_F(ClassPath, TheFirstFormThatAppliesMakesThePropertyValue) {
     }
 }
 
-TEST_F(ClassPath, TheScanTakesNamesEndingInDotJarInListingOrder) {
-    dir.write("App.app/Contents/Java/a.jar", "");
-    dir.write("App.app/Contents/Java/b.JAR", "");
-    dir.write("App.app/Contents/Java/notes.txt", "");
+// A platform that lists folders in reverse name order, as a file system may.
+struct ReversedListings : testing_support::FakePlatform {
+    std::optional<std::vector<std::string>> directoryContents(const std::string &path) override {
+        auto names = FakePlatform::directoryContents(path);
+        if (names)
+            std::sort(names->rbegin(), names->rend());
+        return names;
+    }
+};
+
+TEST_F(ClassPath, TheScanTakesNamesEndingInDotJarInNameOrder) {
+    for (const char *name : {"a.jar", "b.JAR", "notes.txt", "c.jar", "Z.jar"})
+        dir.write(std::string("App.app/Contents/Java/") + name, "");
     dir.mkdir("App.app/Contents/Java/x.jar");
     dir.mkdir("App.app/Contents/Java/Classes");
 
+    ReversedListings reversed;
     command::startClassPath(state, fake);
-    command::assembleClassPath(state, fake);
+    command::assembleClassPath(state, reversed);
 
-    // The listing is not sorted: the expected order is the folder's own.
-    std::string expected = "-Djava.class.path=" + javaDir + "/Classes";
-    const auto listing = fake.directoryContents(javaDir).value();
-    for (const auto &name : listing)
-        if (name == "a.jar" || name == "x.jar")
-            expected += ":" + javaDir + "/" + name;
+    // By bytes, whatever order the listing came in; only the exact suffix counts, and
+    // a folder named x.jar as well.
     ASSERT_EQ(state.systemArguments.size(), 2u);
-    EXPECT_EQ(state.systemArguments[1], expected);
+    EXPECT_EQ(state.systemArguments[1], "-Djava.class.path=" + javaDir + "/Classes:" + javaDir +
+                                            "/Z.jar:" + javaDir + "/a.jar:" + javaDir +
+                                            "/c.jar:" + javaDir + "/x.jar");
 }
 
 TEST_F(ClassPath, TheScanOfAJavaFolderThatCannotBeListedStopsTheLaunch) {

@@ -1,0 +1,104 @@
+#include "jar_writer.hpp"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+
+namespace tools_test {
+
+namespace {
+
+std::uint32_t crc32Of(const std::string &bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put(std::string &out, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Raw deflate, as a zip entry holds it.
+std::string deflate(const std::string &bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = ::deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        throw std::runtime_error("deflate failed");
+    return out;
+}
+
+} // namespace
+
+void writeJar(const std::filesystem::path &path, const std::string &manifest, bool deflated) {
+    const std::string name = "META-INF/MANIFEST.MF";
+    const std::uint32_t crc = crc32Of(manifest);
+    const auto size = static_cast<std::uint32_t>(manifest.size());
+    const std::string data = deflated ? deflate(manifest) : manifest;
+    const auto stored = static_cast<std::uint32_t>(data.size());
+    const std::uint32_t method = deflated ? 8 : 0;
+    const auto nameLength = static_cast<std::uint32_t>(name.size());
+
+    std::string zip;
+    put(zip, 0x04034b50, 4); // local header, no flags
+    put(zip, 20, 2);
+    put(zip, 0, 2);
+    put(zip, method, 2);
+    put(zip, 0, 4); // time and date
+    put(zip, crc, 4);
+    put(zip, stored, 4);
+    put(zip, size, 4);
+    put(zip, nameLength, 2);
+    put(zip, 0, 2);
+    zip += name + data;
+
+    const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
+    put(zip, 0x02014b50, 4);
+    put(zip, 20, 2);
+    put(zip, 20, 2);
+    put(zip, 0, 2);
+    put(zip, method, 2);
+    put(zip, 0, 4);
+    put(zip, crc, 4);
+    put(zip, stored, 4);
+    put(zip, size, 4);
+    put(zip, nameLength, 2);
+    put(zip, 0, 2); // extra
+    put(zip, 0, 2); // comment
+    put(zip, 0, 2); // disk
+    put(zip, 0, 2); // internal attributes
+    put(zip, 0, 4); // external attributes
+    put(zip, 0, 4); // local header offset
+    zip += name;
+    const auto directorySize = static_cast<std::uint32_t>(zip.size()) - directoryOffset;
+
+    put(zip, 0x06054b50, 4);
+    put(zip, 0, 2);
+    put(zip, 0, 2);
+    put(zip, 1, 2);
+    put(zip, 1, 2);
+    put(zip, directorySize, 4);
+    put(zip, directoryOffset, 4);
+    put(zip, 0, 2);
+
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << zip;
+}
+
+} // namespace tools_test
