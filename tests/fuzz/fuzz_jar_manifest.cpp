@@ -1,0 +1,43 @@
+// The jar manifest reader: any bytes, read as a jar, either give a manifest or are
+// refused with a reason; never a crash, a hang or an unbounded allocation. A manifest
+// found is then split into its Class-Path entries.
+#include "tools/bundle_make/jar_manifest.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace {
+
+// One in-memory file for the whole run, rewritten for each input and read by its path.
+int jarDescriptor() {
+    static const int fd = ::memfd_create("fuzz.jar", MFD_CLOEXEC);
+    return fd;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const int fd = jarDescriptor();
+    if (fd < 0 || ::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+        __builtin_trap();
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    try {
+        if (const auto manifest = bundle_make::readJarManifest(path)) {
+            for (const std::string &entry : bundle_make::manifestClassPath(*manifest))
+                (void)bundle_make::isAbsoluteClassPathEntry(entry);
+        }
+    } catch (const std::exception &) {
+        // Refused, with a reason: what the reader is for.
+    }
+    // The manifest text alone, as a jar's own bytes would be.
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    for (const std::string &entry : bundle_make::manifestClassPath(text))
+        (void)bundle_make::isAbsoluteClassPathEntry(entry);
+    return 0;
+}
