@@ -1,5 +1,6 @@
 #include "platform/posix/strings_file.hpp"
 
+#include "platform/hex_digit.hpp"
 #include "platform/posix/plist_reader.hpp"
 #include "platform/posix/unicode.hpp"
 
@@ -269,21 +270,12 @@ class OldStyleParser {
         }
     }
 
-    static int hexValue(char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // One UTF-16 unit from up to four hex digits after "\U" (none gives 0).
     char32_t readUnicodeUnit() {
         char32_t unit = 0;
-        for (int digits = 0; digits < 4 && !atEnd() && hexValue(peek()) >= 0; ++digits)
-            unit = unit << 4 | static_cast<char32_t>(hexValue(text_[position_++]));
+        for (int digits = 0; digits < 4 && !atEnd() && platform::hexDigitValue(peek()) >= 0;
+             ++digits)
+            unit = unit << 4 | static_cast<char32_t>(platform::hexDigitValue(text_[position_++]));
         return unit;
     }
 

@@ -1,5 +1,7 @@
 #include "support/decoding.hpp"
 
+#include "platform/hex_digit.hpp"
+
 #include <stdexcept>
 
 namespace testing_support {
@@ -7,13 +9,10 @@ namespace testing_support {
 namespace {
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    throw std::runtime_error(std::string("not a hex digit: ") + c);
+    const int value = platform::hexDigitValue(c);
+    if (value < 0)
+        throw std::runtime_error(std::string("not a hex digit: ") + c);
+    return value;
 }
 
 } // namespace

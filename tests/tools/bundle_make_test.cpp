@@ -22,24 +22,6 @@ using testing::Not;
 namespace tools_test {
 namespace {
 
-// The child sees a home of its own (no user defaults of the machine's user) and
-// nothing that would change how the JVM or the alert behaves.
-Environment isolated(const fs::path &home) {
-    return {{"HOME", home.string()},
-            {"LD_LIBRARY_PATH", std::nullopt},
-            {"DISPLAY", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"JAVA_TOOL_OPTIONS", std::nullopt}};
-}
-
-std::vector<std::string> sortedNames(const fs::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Every path of a folder tree, links shown with their targets.
 std::vector<std::string> treeListing(const fs::path &folder) {
     std::vector<std::string> listing;
@@ -165,12 +147,12 @@ TEST_F(BundleMake, MakesABundleThatStartsOnTheMachinesJdk) {
     std::vector<std::string> inspectCommand = {BuildPaths::bundleInspect(), "--json",
                                                bundle.string(), "--"};
     inspectCommand.insert(inspectCommand.end(), programArguments.begin(), programArguments.end());
-    ToolRun inspected = run(inspectCommand, isolated(root / "home"));
+    ToolRun inspected = run(inspectCommand, isolatedEnvironment(root / "home"));
     ASSERT_EQ(inspected.exitStatus, 0) << inspected.describe();
 
     std::vector<std::string> launchCommand = {(bundle / "Contents/MacOS/Hello").string()};
     launchCommand.insert(launchCommand.end(), programArguments.begin(), programArguments.end());
-    ToolRun launched = run(launchCommand, isolated(root / "home"));
+    ToolRun launched = run(launchCommand, isolatedEnvironment(root / "home"));
     ASSERT_EQ(launched.exitStatus, 0) << launched.describe();
     EXPECT_THAT(
         launched.standardOutput,
@@ -313,7 +295,7 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
 
     // The launcher starts it; bundle-inspect showed exactly what it passes.
     const fs::path record = root / "record.txt";
-    Environment environment = isolated(root / "home");
+    Environment environment = isolatedEnvironment(root / "home");
     environment.push_back({"RECORDING_JLI_OUT", record.string()});
     ToolRun launched = run({executable.string(), "one", "-psn_0_42"}, environment);
     ASSERT_EQ(launched.exitStatus, 0) << launched.describe();
@@ -330,7 +312,7 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
 
     ToolRun inspected =
         run({BuildPaths::bundleInspect(), "--json", bundle.string(), "--", "one", "-psn_0_42"},
-            isolated(root / "home"));
+            isolatedEnvironment(root / "home"));
     ASSERT_EQ(inspected.exitStatus, 0) << inspected.describe();
     EXPECT_EQ(inspectedArguments(parseJson(inspected.standardOutput)), vector);
 }
@@ -372,7 +354,7 @@ TEST_F(BundleMake, PlacesARuntimeOfEachLayoutSoThatTheLauncherLoadsIt) {
         ASSERT_EQ(made.exitStatus, 0) << c.what << "\n" << made.describe();
 
         const fs::path record = root / "record.txt";
-        Environment environment = isolated(root / "home");
+        Environment environment = isolatedEnvironment(root / "home");
         environment.push_back({"RECORDING_JLI_OUT", record.string()});
         ToolRun launched = run({(bundle / "Contents/MacOS/App").string()}, environment);
         EXPECT_EQ(launched.exitStatus, 0) << c.what << "\n" << launched.describe();
@@ -819,8 +801,8 @@ TEST_F(BundleMake, ACopiedJdkNeedsNothingOfTheBuildMachine) {
     for (const char *development : {"jmods", "include", "man", "lib/src.zip"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(home / development))) << development;
 
-    ToolRun inspected =
-        run({BuildPaths::bundleInspect(), "--json", bundle.string()}, isolated(root / "home"));
+    ToolRun inspected = run({BuildPaths::bundleInspect(), "--json", bundle.string()},
+                            isolatedEnvironment(root / "home"));
     EXPECT_THAT(parseJson(inspected.standardOutput)["problems"].texts(),
                 testing::Not(testing::Contains(HasSubstr("leads out of the bundle"))))
         << inspected.describe();
@@ -835,7 +817,7 @@ TEST_F(BundleMake, ACopiedJdkNeedsNothingOfTheBuildMachine) {
                 "mount --bind '" + (root / "empty").string() + "' '" + folder.string() + "' && ";
     ToolRun launched = run({"unshare", "-m", "--propagation", "private", "sh", "-c",
                             hide + "exec \"$0\"", (bundle / "Contents/MacOS/Secure").string()},
-                           isolated(root / "home"));
+                           isolatedEnvironment(root / "home"));
     ASSERT_EQ(launched.exitStatus, 0) << launched.describe();
     EXPECT_THAT(launched.standardOutput, testing::ContainsRegex("providers: [1-9]"));
     EXPECT_THAT(launched.standardOutput, testing::ContainsRegex("trusted certificates: [1-9]"));

@@ -24,12 +24,4 @@ ToolRun makeHelloBundle(const std::string &bundleMake, const fs::path &bundle,
     return run(command);
 }
 
-Environment isolatedEnvironment(const fs::path &home) {
-    return {{"HOME", home.string()},
-            {"LD_LIBRARY_PATH", std::nullopt},
-            {"DISPLAY", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"JAVA_TOOL_OPTIONS", std::nullopt}};
-}
-
 } // namespace tools_test

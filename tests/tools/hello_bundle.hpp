@@ -14,10 +14,6 @@ namespace tools_test {
 ToolRun makeHelloBundle(const std::string &bundleMake, const std::filesystem::path &bundle,
                         const std::vector<std::string> &moreOptions = {});
 
-// The child sees a home of its own and nothing that changes how the JVM or the alert
-// behaves.
-Environment isolatedEnvironment(const std::filesystem::path &home);
-
 // What a launch of the demo application prints when it ran on a real JVM with the
 // argument "one".
 inline constexpr const char *kHelloRanWithOne = "arguments:         [one]";

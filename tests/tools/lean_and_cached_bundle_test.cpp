@@ -63,24 +63,6 @@ const Jdk kJdks[] = {
      }},
 };
 
-Environment isolated(const fs::path &home) {
-    return {{"HOME", home.string()},
-            {"LD_LIBRARY_PATH", std::nullopt},
-            {"DISPLAY", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"JAVA_TOOL_OPTIONS", std::nullopt},
-            {"JDK_JAVA_OPTIONS", std::nullopt},
-            {"_JAVA_OPTIONS", std::nullopt}};
-}
-
-std::vector<std::string> sortedNames(const fs::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> jvmOptions(const fs::path &bundle) {
     auto root = platform::posix::parsePropertyList(readFile(bundle / "Contents/Info.plist"));
     const platform::Dictionary *info = root ? root->asDictionary() : nullptr;
@@ -144,7 +126,7 @@ class PackagedWithJdk : public testing::TestWithParam<Jdk> {
     }
 
     ToolRun start(const fs::path &bundle, const Environment &more = {}) const {
-        Environment environment = isolated(root / "home");
+        Environment environment = isolatedEnvironment(root / "home");
         environment.insert(environment.end(), more.begin(), more.end());
         return run({(bundle / "Contents/MacOS/Work").string()}, environment);
     }

@@ -4,6 +4,7 @@
 #include "support/child_process.hpp"
 #include "support/decoding.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -202,6 +203,24 @@ std::string readFile(const fs::path &path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+Environment isolatedEnvironment(const fs::path &home) {
+    return {{"HOME", home.string()},
+            {"LD_LIBRARY_PATH", std::nullopt},
+            {"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"JAVA_TOOL_OPTIONS", std::nullopt},
+            {"JDK_JAVA_OPTIONS", std::nullopt},
+            {"_JAVA_OPTIONS", std::nullopt}};
+}
+
+std::vector<std::string> sortedNames(const fs::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace tools_test

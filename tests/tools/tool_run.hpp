@@ -34,6 +34,13 @@ struct ToolRun {
 // Variables set over the test's own environment, or removed when absent.
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// The child sees a home of its own (no user defaults of the machine's user) and
+// nothing that would change how the JVM or the alert behaves.
+Environment isolatedEnvironment(const std::filesystem::path &home);
+
+// The names of a folder's entries, sorted.
+std::vector<std::string> sortedNames(const std::filesystem::path &folder);
+
 // Runs argv[0] with the arguments, in `directory` when given; kills it after two
 // minutes.
 ToolRun run(const std::vector<std::string> &argv, const Environment &environment = {},
