@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -43,6 +44,11 @@ struct FixtureCase {
     const char *slices;
     bool exportsJliLaunch;
 };
+
+// Printed by its file, so that the test's listed name is the same in every build.
+void PrintTo(const FixtureCase &c, std::ostream *out) {
+    *out << c.file;
+}
 
 class ObjectFileFixture : public testing::TestWithParam<FixtureCase> {};
 
@@ -228,6 +234,10 @@ struct HostileCase {
     std::function<std::string()> bytes;
     const char *problem; // nullptr: read, and JLI_Launch is not exported
 };
+
+void PrintTo(const HostileCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class HostileObjectFile : public testing::TestWithParam<HostileCase> {};
 
