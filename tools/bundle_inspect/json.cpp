@@ -1,44 +1,12 @@
 #include "tools/bundle_inspect/json.hpp"
 
+#include "platform/posix/unicode.hpp"
+
 #include <cstdio>
 
 namespace inspect::json {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at text[i], or 0 when there is none.
-std::size_t utf8SequenceLength(const std::string &text, std::size_t i) {
-    auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    unsigned char first = byte(i);
-    std::size_t length;
-    std::uint32_t point;
-    if (first < 0x80)
-        return 1;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-        point = first & 0x1Fu;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        point = first & 0x0Fu;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        point = first & 0x07u;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        point = (point << 6) | (byte(i + k) & 0x3Fu);
-    }
-    bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-    bool surrogate = point >= 0xD800 && point <= 0xDFFF;
-    if (overlong || surrogate || point > 0x10FFFF)
-        return 0;
-    return length;
-}
 
 void writeValue(std::string &out, const Value &value, int depth) {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
@@ -88,7 +56,8 @@ std::string quote(const std::string &text) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size();) {
         auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = utf8SequenceLength(text, i);
+        std::size_t next = i;
+        const std::size_t length = platform::posix::decodeUtf8(text, next) ? next - i : 0;
         if (length == 0) {
             out += "\\ufffd";
             ++i;
