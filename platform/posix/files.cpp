@@ -3,6 +3,7 @@
 #include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/standardize_path.hpp"
 #include "platform/posix/whole_file.hpp"
+#include "platform/posix/write_all.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -52,18 +53,6 @@ std::string destinationError(const std::string &from, const std::string &to, int
     }
 }
 
-// Writes all of `count` bytes, across partial writes and interruptions.
-bool writeAll(int fd, const char *data, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = retryInterrupted([&] { return ::write(fd, data, count); });
-        if (written < 0)
-            return false;
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Copies everything from one descriptor to the other; 0 or the error.
 int copyBytes(int from, int to) {
     char buffer[65536];
@@ -73,7 +62,7 @@ int copyBytes(int from, int to) {
             return errno;
         if (count == 0)
             return 0;
-        if (!writeAll(to, buffer, static_cast<std::size_t>(count)))
+        if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(count))))
             return errno;
     }
 }

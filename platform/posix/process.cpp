@@ -4,6 +4,7 @@
 #include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/task_runner.hpp"
 #include "platform/posix/unicode.hpp"
+#include "platform/posix/write_all.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,18 +55,6 @@ bool segmentsInsideFile(const std::string &path) {
 // standard error in a child), and nothing of it is in the environment.
 constexpr const char *kNoteName = "bundle-launcher-reexecution-note";
 int noteDescriptor = -1;
-
-bool writeAll(int fd, const std::string &bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            retryInterrupted([&] { return ::write(fd, bytes.data() + done, bytes.size() - done); });
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::optional<std::string> readAllFrom(int fd) {
     std::string bytes;

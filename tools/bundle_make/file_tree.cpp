@@ -1,5 +1,9 @@
 #include "tools/bundle_make/file_tree.hpp"
 
+#include "platform/posix/file_descriptor.hpp"
+#include "platform/posix/retry_interrupted.hpp"
+#include "platform/posix/write_all.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <iostream>
@@ -18,28 +22,9 @@ namespace {
     throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
-// A descriptor closed when it goes out of scope, unless closed before.
-struct Descriptor {
-    int fd;
-    explicit Descriptor(int opened) : fd(opened) {}
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-};
-
 void writeAll(int fd, const char *data, std::size_t count, const fs::path &path) {
-    while (count > 0) {
-        const ssize_t written = ::write(fd, data, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            fail("cannot write the file", path, errno);
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
+    if (!platform::posix::writeAll(fd, std::string_view(data, count)))
+        fail("cannot write the file", path, errno);
 }
 
 // A new file at `path` filled by `fill`, with the permission bits `mode` exactly when
@@ -47,32 +32,29 @@ void writeAll(int fd, const char *data, std::size_t count, const fs::path &path)
 // disk is reported with what the system said and the file it was writing.
 template <typename Fill>
 void writeFile(const fs::path &path, std::optional<mode_t> mode, Fill fill) {
-    Descriptor out(
+    platform::posix::FileDescriptor out(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666));
-    if (out.fd < 0)
+    if (!out.valid())
         fail("cannot create the file", path, errno);
-    fill(out.fd);
-    if (mode && ::fchmod(out.fd, *mode) != 0)
+    fill(out.get());
+    if (mode && ::fchmod(out.get(), *mode) != 0)
         fail("cannot set the permissions of the file", path, errno);
-    const int fd = out.fd;
-    out.fd = -1;
-    if (::close(fd) != 0 && errno != EINTR)
+    if (::close(out.release()) != 0 && errno != EINTR)
         fail("cannot write the file", path, errno);
 }
 
 // Copies a regular file to a new file; the permission bits are the source's unless
 // given.
 void copyRegularFile(const fs::path &from, const fs::path &to, std::optional<mode_t> mode) {
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    platform::posix::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (in.fd < 0 || ::fstat(in.fd, &info) != 0)
+    if (!in.valid() || ::fstat(in.get(), &info) != 0)
         fail("cannot read the file", from, errno);
     writeFile(to, mode.value_or(info.st_mode & 07777), [&](int fd) {
         char buffer[65536];
         for (;;) {
-            const ssize_t count = ::read(in.fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
+            const ssize_t count = platform::posix::retryInterrupted(
+                [&] { return ::read(in.get(), buffer, sizeof buffer); });
             if (count < 0)
                 fail("cannot read the file", from, errno);
             if (count == 0)

@@ -1,5 +1,6 @@
 #include "tools/object_file/object_file.hpp"
 
+#include "platform/posix/retry_interrupted.hpp"
 #include "tools/object_file/byte_view.hpp"
 #include "tools/object_file/elf_reader.hpp"
 #include "tools/object_file/mach_o_reader.hpp"
@@ -40,9 +41,8 @@ std::optional<std::string> readFile(const std::string &path, std::string &conten
     } else {
         char buffer[65536];
         while (contents.size() <= kLargestFile) {
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
+            const ssize_t count = platform::posix::retryInterrupted(
+                [&] { return ::read(fd, buffer, sizeof buffer); });
             if (count < 0) {
                 problem =
                     "The file " + quoted(path) + " cannot be read: " + std::strerror(errno) + ".";
