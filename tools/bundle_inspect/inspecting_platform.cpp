@@ -71,6 +71,12 @@ InspectingPlatform::directoryContents(const std::string &path) {
     return provider_.directoryContents(path);
 }
 
+// Read through the provider, so that a runtime's release file is read exactly as the
+// launch reads it.
+std::optional<std::string> InspectingPlatform::fileContents(const std::string &path) {
+    return provider_.fileContents(path);
+}
+
 bool InspectingPlatform::removeFile(const std::string &) {
     // Only the reserved JNLP name is ever removed, and it was never made.
     return true;
