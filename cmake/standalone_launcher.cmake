@@ -6,9 +6,13 @@
 #     bundle-make puts a copy beside the launcher in Contents/MacOS;
 #   - only the symbols of the dynamic list are exported (main, which a runtime looks up
 #     with dlsym), not every symbol, and the linker drops every function and object
-#     nothing uses, so the launcher's own code stays small.
+#     nothing uses, so the launcher's own code stays small;
+#   - a shared library is needed only when the launcher uses it (--as-needed): the
+#     libraries below it bring zlib for the packager tools' jar reader, which the
+#     launcher never calls.
 function(bl_link_standalone_launcher target dynamic_list)
-  target_link_options(${target} PRIVATE LINKER:--gc-sections LINKER:--dynamic-list=${dynamic_list})
+  target_link_options(${target} PRIVATE LINKER:--gc-sections LINKER:--as-needed
+                     LINKER:--dynamic-list=${dynamic_list})
   if(NOT BL_SANITIZE)
     target_link_options(${target} PRIVATE -static-libstdc++)
   endif()

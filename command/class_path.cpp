@@ -5,8 +5,8 @@
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
-#include "platform/path_text.hpp"
-#include "platform/restrict_false_positive.hpp"
+#include "sys/path_text.hpp"
+#include "sys/restrict_false_positive.hpp"
 
 #include <algorithm>
 
@@ -45,8 +45,7 @@ void appendScannedClassPath(core::LaunchState &state, platform::Platform &platfo
         if (name.ends_with(".jar")) {
             // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
             BL_RESTRICT_FALSE_POSITIVE_BEGIN
-            appendToClassPath(state,
-                              ":" + platform::appendPathComponent(state.javaDirectory, name));
+            appendToClassPath(state, ":" + sys::appendPathComponent(state.javaDirectory, name));
             BL_RESTRICT_FALSE_POSITIVE_END
         }
 }
@@ -79,8 +78,8 @@ void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
         // always have.
         // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
         BL_RESTRICT_FALSE_POSITIVE_BEGIN
-        appendToClassPath(
-            state, ":" + platform::appendPathComponent(state.javaDirectory, *state.jarLauncher));
+        appendToClassPath(state,
+                          ":" + sys::appendPathComponent(state.javaDirectory, *state.jarLauncher));
         BL_RESTRICT_FALSE_POSITIVE_END
     } else if (auto entries = core::infoTextList(state.info, core::info_key::JVMClassPath)) {
         form = "class path from JVMClassPath";

@@ -3,7 +3,7 @@
 #include "core/debug_log.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
-#include "platform/path_text.hpp"
+#include "sys/path_text.hpp"
 
 namespace command {
 
@@ -20,10 +20,10 @@ constexpr const char *kJnlpMainClass = "com.sun.javaws.Main";
 // folder (not tested; a missing file there fails the copy).
 std::string jnlpSource(const core::LaunchState &state, platform::Platform &platform,
                        const std::string &fileName) {
-    std::string inBundle = platform::appendPathComponent(state.bundlePath, fileName);
+    std::string inBundle = sys::appendPathComponent(state.bundlePath, fileName);
     if (platform.fileKind(inBundle) != platform::FileKind::Missing)
         return inBundle;
-    return platform::appendPathComponent(state.javaDirectory, fileName);
+    return sys::appendPathComponent(state.javaDirectory, fileName);
 }
 
 // Copies the JNLP file to a fresh name in the temporary folder, returning the copy's
@@ -46,7 +46,7 @@ std::string copyJnlpFile(const core::LaunchState &state, platform::Platform &pla
 
 std::optional<std::string> tmpFile(platform::Platform &platform) {
     std::string pathTemplate =
-        platform::appendPathComponent(platform.temporaryDirectory(), "jnlpFile.XXXXXX.jnlp");
+        sys::appendPathComponent(platform.temporaryDirectory(), "jnlpFile.XXXXXX.jnlp");
     auto created = platform.createUniqueFile(pathTemplate, 5); // 5 = length of ".jnlp"
     if (!created)
         core::debugLog(platform, core::kTmpFileTag, "Error while creating tmp file");
@@ -55,7 +55,7 @@ std::optional<std::string> tmpFile(platform::Platform &platform) {
 
 void applyJnlpMode(core::LaunchState &state, platform::Platform &platform) {
     const std::string runtime = state.runtimePath.value_or("");
-    state.appClassPath = platform::appendPathComponent(runtime, "lib/deploy.jar");
+    state.appClassPath = sys::appendPathComponent(runtime, "lib/deploy.jar");
     const auto addOption = [&state](std::string option) {
         state.options.push_back(std::move(option));
         state.optionSources.push_back({"option", "JNLP mode", std::nullopt});

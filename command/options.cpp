@@ -5,7 +5,7 @@
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
-#include "platform/restrict_false_positive.hpp"
+#include "sys/restrict_false_positive.hpp"
 
 #include <map>
 
@@ -27,7 +27,7 @@ std::string overridesKey(const std::string &bundleIdentifier) {
 // the user's value, a new key is added, nothing is removed. The overrides are the
 // user's own data, so an entry that is not a text is passed over rather than stopping
 // the launch. `details` says, for each key, where its option comes from.
-void applyUserOverrides(platform::Dictionary &merged, std::map<std::string, std::string> &details,
+void applyUserOverrides(formats::Dictionary &merged, std::map<std::string, std::string> &details,
                         platform::Platform &platform) {
     auto identifier = platform.bundleIdentifier();
     if (!identifier)
@@ -36,14 +36,14 @@ void applyUserOverrides(platform::Dictionary &merged, std::map<std::string, std:
     auto stored = platform.userDefaultsDictionary(outer);
     if (!stored)
         return;
-    const platform::Value *inner = stored->find("JVMOptions/");
+    const formats::Value *inner = stored->find("JVMOptions/");
     if (!inner || !inner->asDictionary())
         return;
     for (const auto &[key, value] : inner->asDictionary()->entries()) {
         if (!value.asString())
             continue;
         const std::string where = outer + "JVMOptions/" + key;
-        if (const platform::Value *bundled = merged.find(key))
+        if (const formats::Value *bundled = merged.find(key))
             details[key] = "JVMDefaultOptions key " + key + ", replaced by the user's defaults (" +
                            where + "); the bundle's value is '" + *bundled->asString() + "'";
         else
@@ -64,7 +64,7 @@ void readOptions(core::LaunchState &state, platform::Platform &platform) {
     auto defaults = core::infoTextDictionary(state.info, core::info_key::JVMDefaultOptions);
     if (!defaults)
         return; // without the bundle's defaults the user's are not read at all
-    platform::Dictionary merged = *defaults;
+    formats::Dictionary merged = *defaults;
     std::map<std::string, std::string> details;
     for (const auto &entry : merged.entries())
         details[entry.first] = "JVMDefaultOptions key " + entry.first;

@@ -1,7 +1,7 @@
 #include "command/system_properties.hpp"
 
 #include "core/text.hpp"
-#include "platform/path_text.hpp"
+#include "sys/path_text.hpp"
 
 #include <array>
 

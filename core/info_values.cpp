@@ -9,22 +9,22 @@
 namespace core {
 
 std::string wrongKindReason(const std::string &key, const std::string &expected,
-                            const platform::Value &found) {
+                            const formats::Value &found) {
     return "The Info.plist key " + key + " must be " + expected + ", but it holds " +
-           platform::kindName(found) + ".";
+           formats::kindName(found) + ".";
 }
 
 namespace {
 
 [[noreturn]] void wrongKind(const std::string &key, const std::string &expected,
-                            const platform::Value &found) {
+                            const formats::Value &found) {
     throw LaunchError(kJavaLaunchError, wrongKindReason(key, expected, found));
 }
 
 } // namespace
 
-std::optional<std::string> infoText(const platform::Dictionary &info, const std::string &key) {
-    const platform::Value *value = info.find(key);
+std::optional<std::string> infoText(const formats::Dictionary &info, const std::string &key) {
+    const formats::Value *value = info.find(key);
     if (!value)
         return std::nullopt;
     if (auto text = value->asString())
@@ -32,12 +32,12 @@ std::optional<std::string> infoText(const platform::Dictionary &info, const std:
     wrongKind(key, "a text", *value);
 }
 
-std::optional<std::vector<std::string>> infoTextList(const platform::Dictionary &info,
+std::optional<std::vector<std::string>> infoTextList(const formats::Dictionary &info,
                                                      const std::string &key) {
-    const platform::Value *value = info.find(key);
+    const formats::Value *value = info.find(key);
     if (!value)
         return std::nullopt;
-    const platform::Array *array = value->asArray();
+    const formats::Array *array = value->asArray();
     if (!array)
         wrongKind(key, "a list of texts", *value);
     std::vector<std::string> texts;
@@ -48,18 +48,18 @@ std::optional<std::vector<std::string>> infoTextList(const platform::Dictionary 
             throw LaunchError(kJavaLaunchError, "The Info.plist key " + key +
                                                     " must be a list of texts, but entry " +
                                                     std::to_string(i + 1) + " holds " +
-                                                    platform::kindName((*array)[i]) + ".");
+                                                    formats::kindName((*array)[i]) + ".");
         texts.push_back(*text);
     }
     return texts;
 }
 
-std::optional<platform::Dictionary> infoTextDictionary(const platform::Dictionary &info,
-                                                       const std::string &key) {
-    const platform::Value *value = info.find(key);
+std::optional<formats::Dictionary> infoTextDictionary(const formats::Dictionary &info,
+                                                      const std::string &key) {
+    const formats::Value *value = info.find(key);
     if (!value)
         return std::nullopt;
-    const platform::Dictionary *dictionary = value->asDictionary();
+    const formats::Dictionary *dictionary = value->asDictionary();
     if (!dictionary)
         wrongKind(key, "a dictionary of texts", *value);
     for (const auto &[entryKey, entryValue] : dictionary->entries())
@@ -67,11 +67,11 @@ std::optional<platform::Dictionary> infoTextDictionary(const platform::Dictionar
             throw LaunchError(kJavaLaunchError,
                               "The Info.plist key " + key +
                                   " must be a dictionary of texts, but its entry " + entryKey +
-                                  " holds " + platform::kindName(entryValue) + ".");
+                                  " holds " + formats::kindName(entryValue) + ".");
     return *dictionary;
 }
 
-std::string describeValue(const platform::Value &value) {
+std::string describeValue(const formats::Value &value) {
     struct Describer {
         std::string operator()(const std::string &text) const { return text; }
         std::string operator()(bool b) const { return b ? "1" : "0"; }
@@ -81,7 +81,7 @@ std::string describeValue(const platform::Value &value) {
             auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, d);
             return error == std::errc() ? std::string(buffer, end) : std::string("nan");
         }
-        std::string operator()(const platform::Date &date) const {
+        std::string operator()(const formats::Date &date) const {
             // Seconds since 2001-01-01 00:00:00 UTC, shown in UTC.
             const auto seconds = static_cast<std::time_t>(std::floor(date.secondsSince2001)) +
                                  std::time_t{978307200};
@@ -92,7 +92,7 @@ std::string describeValue(const platform::Value &value) {
                 return "(a date)";
             return buffer;
         }
-        std::string operator()(const platform::Data &data) const {
+        std::string operator()(const formats::Data &data) const {
             static const char digits[] = "0123456789abcdef";
             std::string text = "<";
             for (std::size_t i = 0; i < data.bytes.size(); ++i) {
@@ -103,13 +103,13 @@ std::string describeValue(const platform::Value &value) {
             }
             return text + ">";
         }
-        std::string operator()(const platform::Array &array) const {
+        std::string operator()(const formats::Array &array) const {
             std::string text = "(";
             for (std::size_t i = 0; i < array.size(); ++i)
                 text += (i > 0 ? ", " : "") + describeValue(array[i]);
             return text + ")";
         }
-        std::string operator()(const platform::Dictionary &dictionary) const {
+        std::string operator()(const formats::Dictionary &dictionary) const {
             std::string text = "{";
             for (const auto &[key, entry] : dictionary.entries())
                 text += key + " = " + describeValue(entry) + "; ";
@@ -119,24 +119,24 @@ std::string describeValue(const platform::Value &value) {
     return std::visit(Describer{}, value.v);
 }
 
-std::optional<std::string> infoDescription(const platform::Dictionary &info,
+std::optional<std::string> infoDescription(const formats::Dictionary &info,
                                            const std::string &key) {
-    const platform::Value *value = info.find(key);
+    const formats::Value *value = info.find(key);
     if (!value)
         return std::nullopt;
     return describeValue(*value);
 }
 
-bool infoBoolean(const platform::Dictionary &info, const std::string &key) {
-    const platform::Value *value = info.find(key);
+bool infoBoolean(const formats::Dictionary &info, const std::string &key) {
+    const formats::Value *value = info.find(key);
     if (!value)
         return false;
-    if (auto reading = platform::booleanReading(*value))
+    if (auto reading = formats::booleanReading(*value))
         return *reading;
     wrongKind(key, "a boolean, a number or a text", *value);
 }
 
-void checkValueKind(const platform::Dictionary &info, const InfoKey &key) {
+void checkValueKind(const formats::Dictionary &info, const InfoKey &key) {
     switch (key.kind) {
     case ValueKind::Text:
         infoText(info, key.name);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/info_keys.hpp"
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 
 #include <optional>
 #include <string>
@@ -12,33 +12,32 @@
 namespace core {
 
 // The text of a key, or absent when the key is missing.
-std::optional<std::string> infoText(const platform::Dictionary &info, const std::string &key);
+std::optional<std::string> infoText(const formats::Dictionary &info, const std::string &key);
 
 // A list of texts, or absent when the key is missing.
-std::optional<std::vector<std::string>> infoTextList(const platform::Dictionary &info,
+std::optional<std::vector<std::string>> infoTextList(const formats::Dictionary &info,
                                                      const std::string &key);
 
 // A dictionary of texts, or absent when the key is missing.
-std::optional<platform::Dictionary> infoTextDictionary(const platform::Dictionary &info,
-                                                       const std::string &key);
+std::optional<formats::Dictionary> infoTextDictionary(const formats::Dictionary &info,
+                                                      const std::string &key);
 
 // The boolean reading of a key; false when missing.
-bool infoBoolean(const platform::Dictionary &info, const std::string &key);
+bool infoBoolean(const formats::Dictionary &info, const std::string &key);
 
 // A value as a log line shows it, whatever its kind: a text as it is, a number in
 // decimal, a boolean as 1 or 0, a date, data and collections in Foundation's
 // description forms. Absent when the key is missing. Never throws: a value that only a
 // log line shows never stops the launch.
-std::optional<std::string> infoDescription(const platform::Dictionary &info,
-                                           const std::string &key);
-std::string describeValue(const platform::Value &value);
+std::optional<std::string> infoDescription(const formats::Dictionary &info, const std::string &key);
+std::string describeValue(const formats::Value &value);
 
 // Reads the key by its kind and throws as the launch would when its value is of
 // another kind; an absent key passes.
-void checkValueKind(const platform::Dictionary &info, const InfoKey &key);
+void checkValueKind(const formats::Dictionary &info, const InfoKey &key);
 
 // The reason used when a key holds a value of the wrong kind.
 std::string wrongKindReason(const std::string &key, const std::string &expected,
-                            const platform::Value &found);
+                            const formats::Value &found);
 
 } // namespace core

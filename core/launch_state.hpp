@@ -3,7 +3,7 @@
 // the C strings handed to JLI_Launch point into it.
 #pragma once
 
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 
 #include <deque>
 #include <optional>
@@ -38,7 +38,7 @@ struct LaunchState {
     char **progargv = nullptr;
 
     // Step 1: bundle configuration.
-    platform::Dictionary info;
+    formats::Dictionary info;
     std::string bundlePath;
 
     // Step 2.

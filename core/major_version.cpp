@@ -1,6 +1,6 @@
 #include "core/major_version.hpp"
 
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 
 #include <string_view>
 
@@ -28,7 +28,7 @@ int extractMajorVersion(const std::optional<std::string> &version) {
         text.erase(0, 2);
     if (std::size_t dot = text.find('.'); dot != std::string::npos)
         text.erase(dot);
-    return platform::stringIntValue(text);
+    return formats::stringIntValue(text);
 }
 
 } // namespace core

@@ -4,7 +4,7 @@
 #include "core/text.hpp"
 #include "launcher/jli_call.hpp"
 #include "launcher/reexec.hpp"
-#include "platform/path_text.hpp"
+#include "sys/path_text.hpp"
 
 namespace launcher {
 
@@ -75,8 +75,7 @@ void buildArgumentVector(core::LaunchState &state, platform::Platform &platform)
                                        "the Main-Class of the jar's manifest",
                                        std::nullopt};
         add(keep(state, "-jar"), source);
-        add(keep(state, platform::appendPathComponent(state.javaDirectory, *state.jarLauncher)),
-            source);
+        add(keep(state, sys::appendPathComponent(state.javaDirectory, *state.jarLauncher)), source);
     }
     for (std::size_t k = 0; k < state.arguments.size(); ++k) {
         const std::string &entry = state.arguments[k];

@@ -5,7 +5,7 @@
 #include "core/info_values.hpp"
 #include "core/text.hpp"
 #include "launcher/entry.hpp"
-#include "platform/restrict_false_positive.hpp"
+#include "sys/restrict_false_positive.hpp"
 
 namespace launcher {
 

@@ -8,7 +8,7 @@
 // fit to show the user.
 #pragma once
 
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -73,7 +73,7 @@ class Platform {
     virtual std::string bundlePath() = 0;
     // The Info.plist dictionary. A missing Info.plist is an empty dictionary; one that
     // cannot be read or parsed, or whose root is not a dictionary, throws.
-    virtual Dictionary infoDictionary() = 0;
+    virtual formats::Dictionary infoDictionary() = 0;
     // <bundle>/Contents/PlugIns
     virtual std::string builtInPlugInsPath() = 0;
     virtual std::optional<std::string> bundleIdentifier() = 0;
@@ -84,7 +84,7 @@ class Platform {
     // --- the user's defaults ---
     // The stored dictionary under the key, or absent (also when the value stored
     // there is not a dictionary).
-    virtual std::optional<Dictionary> userDefaultsDictionary(const std::string &key) = 0;
+    virtual std::optional<formats::Dictionary> userDefaultsDictionary(const std::string &key) = 0;
 
     // --- files and folders ---
     // What is at the path, symbolic links followed.

@@ -3,8 +3,8 @@
 #include "core/debug_log.hpp"
 #include "core/major_version.hpp"
 #include "core/text.hpp"
-#include "platform/java_release.hpp"
-#include "platform/path_text.hpp"
+#include "formats/java_release.hpp"
+#include "sys/path_text.hpp"
 
 #include <exception>
 
@@ -29,17 +29,16 @@ void logFoundVersion(platform::Platform &platform, const char *tag, bool isDebug
 std::optional<std::string> releaseVersion(platform::Platform &platform, const std::string &home) {
     if (home.empty())
         return std::nullopt;
-    auto text =
-        platform.fileContents(platform::appendPathComponent(home, platform::kJavaReleaseFile));
+    auto text = platform.fileContents(sys::appendPathComponent(home, formats::kJavaReleaseFile));
     if (!text)
         return std::nullopt;
-    return platform::javaReleaseVersion(*text);
+    return formats::javaReleaseVersion(*text);
 }
 
 } // namespace
 
 std::string jreProbeTool() {
-    return platform::appendPathComponent(kAppletPluginHome, "bin/java");
+    return sys::appendPathComponent(kAppletPluginHome, "bin/java");
 }
 
 std::optional<std::string> findJavaDylib(platform::Platform &platform,
@@ -128,7 +127,7 @@ std::optional<std::string> findJDKDylib(platform::Platform &platform, int requir
         debugLogIf(isDebugging, platform, kFindJDKDylibTag, "JDK version qualifies");
         // A Java 8 JDK keeps its runtime in a jre folder; later JDKs are the runtime
         // themselves, so "jre" is appended only where that folder is there.
-        std::string jre = platform::appendPathComponent(home, "jre");
+        std::string jre = sys::appendPathComponent(home, "jre");
         if (platform.fileKind(jre) == platform::FileKind::Directory)
             return jre;
         return home;

@@ -6,8 +6,8 @@
 #include "core/launch_error.hpp"
 #include "core/major_version.hpp"
 #include "core/text.hpp"
-#include "platform/path_text.hpp"
 #include "runtime/java_search.hpp"
+#include "sys/path_text.hpp"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ using core::debugLogIf;
 using core::kLaunchTag;
 using core::LaunchState;
 using core::orNull;
-using platform::appendPathComponent;
+using sys::appendPathComponent;
 
 namespace {
 

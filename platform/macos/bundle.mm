@@ -52,7 +52,7 @@ std::string MacosPlatform::bundlePath() {
     return toString([mainBundle() bundlePath]);
 }
 
-Dictionary MacosPlatform::infoDictionary() {
+formats::Dictionary MacosPlatform::infoDictionary() {
     NSString *path =
         [[mainBundle() bundlePath] stringByAppendingPathComponent:@"Contents/Info.plist"];
     if ([[NSFileManager defaultManager] fileExistsAtPath:path]) {
@@ -83,7 +83,7 @@ std::string MacosPlatform::localizedString(const std::string &key) {
     return text == nil ? key : toString(text);
 }
 
-std::optional<Dictionary> MacosPlatform::userDefaultsDictionary(const std::string &key) {
+std::optional<formats::Dictionary> MacosPlatform::userDefaultsDictionary(const std::string &key) {
     NSDictionary *stored = [[NSUserDefaults standardUserDefaults] dictionaryForKey:toNSString(key)];
     if (stored == nil)
         return std::nullopt;

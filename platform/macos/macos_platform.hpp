@@ -16,12 +16,12 @@ namespace platform::macos {
 class MacosPlatform : public Platform {
   public:
     std::string bundlePath() override;
-    Dictionary infoDictionary() override;
+    formats::Dictionary infoDictionary() override;
     std::string builtInPlugInsPath() override;
     std::optional<std::string> bundleIdentifier() override;
     std::string localizedString(const std::string &key) override;
 
-    std::optional<Dictionary> userDefaultsDictionary(const std::string &key) override;
+    std::optional<formats::Dictionary> userDefaultsDictionary(const std::string &key) override;
 
     FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;

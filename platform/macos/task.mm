@@ -1,7 +1,7 @@
 // Running a tool (NSTask with NSPipe).
 #include "platform/macos/macos_platform.hpp"
 #include "platform/macos/value_conversion.hpp"
-#include "platform/posix/retry_interrupted.hpp"
+#include "sys/retry_interrupted.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -51,7 +51,7 @@ void readBothToEnd(NSPipe *output, NSPipe *errors, NSMutableData *outputData,
     int openEnds = 2;
     char buffer[65536];
     while (openEnds > 0) {
-        if (posix::retryInterrupted([&] { return ::poll(ends, 2, -1); }) < 0) {
+        if (sys::retryInterrupted([&] { return ::poll(ends, 2, -1); }) < 0) {
             throw std::runtime_error("The output of " + path +
                                      " could not be read: " + std::strerror(errno));
         }
@@ -59,7 +59,7 @@ void readBothToEnd(NSPipe *output, NSPipe *errors, NSMutableData *outputData,
             if (ends[i].fd < 0 || ends[i].revents == 0)
                 continue;
             const ssize_t count =
-                posix::retryInterrupted([&] { return ::read(ends[i].fd, buffer, sizeof buffer); });
+                sys::retryInterrupted([&] { return ::read(ends[i].fd, buffer, sizeof buffer); });
             if (count > 0) {
                 [sinks[i] appendBytes:buffer length:static_cast<NSUInteger>(count)];
             } else if (count == 0) {
@@ -73,7 +73,7 @@ void readBothToEnd(NSPipe *output, NSPipe *errors, NSMutableData *outputData,
     }
 }
 
-std::optional<std::string> decodeUtf8(NSData *data) {
+std::optional<std::string> formats::decodeUtf8(NSData *data) {
     NSString *text = [[[NSString alloc] initWithData:data
                                             encoding:NSUTF8StringEncoding] autorelease];
     return toOptionalString(text);
@@ -101,7 +101,7 @@ TaskOutput MacosPlatform::runTask(const std::string &path, const std::vector<std
     NSMutableData *errorData = [NSMutableData data];
     readBothToEnd(output, errors, outputData, errorData, path);
     [task waitUntilExit]; // the exit status is not looked at: only the outputs count
-    return TaskOutput{decodeUtf8(outputData), decodeUtf8(errorData)};
+    return TaskOutput{formats::decodeUtf8(outputData), formats::decodeUtf8(errorData)};
 }
 
 } // namespace platform::macos

@@ -9,7 +9,7 @@
 
 #import <Foundation/Foundation.h>
 
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 
 #include <optional>
 #include <string>
@@ -36,11 +36,11 @@ std::vector<std::string> toStrings(NSArray *texts);
 
 // A property-list object as the core's value: strings, numbers (booleans kept apart
 // from integers and reals), dates, data, arrays and dictionaries.
-Value toValue(id object);
+formats::Value toValue(id object);
 
 // A dictionary as the core's dictionary; nil gives an empty one. A key that is not
 // a string is given by its description.
-Dictionary toDictionary(NSDictionary *dictionary);
+formats::Dictionary toDictionary(NSDictionary *dictionary);
 
 // What an error says about itself, as NSLog's %@ prints it.
 std::string describeError(NSError *error);

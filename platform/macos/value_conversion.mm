@@ -20,29 +20,29 @@ bool isReal(NSNumber *number) {
     return std::strcmp(type, "f") == 0 || std::strcmp(type, "d") == 0;
 }
 
-Value numberValue(NSNumber *number) {
+formats::Value numberValue(NSNumber *number) {
     if (isBoolean(number))
-        return Value(static_cast<bool>([number boolValue]));
+        return formats::Value(static_cast<bool>([number boolValue]));
     if (isReal(number))
-        return Value([number doubleValue]);
-    return Value(static_cast<std::int64_t>([number longLongValue]));
+        return formats::Value([number doubleValue]);
+    return formats::Value(static_cast<std::int64_t>([number longLongValue]));
 }
 
-Value dateValue(NSDate *date) {
-    return Value(Date{[date timeIntervalSinceReferenceDate]});
+formats::Value dateValue(NSDate *date) {
+    return formats::Value(formats::Date{[date timeIntervalSinceReferenceDate]});
 }
 
-Value dataValue(NSData *data) {
+formats::Value dataValue(NSData *data) {
     const auto *bytes = static_cast<const std::uint8_t *>([data bytes]);
-    return Value(Data{std::vector<std::uint8_t>(bytes, bytes + [data length])});
+    return formats::Value(formats::Data{std::vector<std::uint8_t>(bytes, bytes + [data length])});
 }
 
-Value arrayValue(NSArray *array) {
-    Array values;
+formats::Value arrayValue(NSArray *array) {
+    formats::Array values;
     values.reserve([array count]);
     for (NSUInteger i = 0; i < [array count]; ++i)
         values.push_back(toValue([array objectAtIndex:i]));
-    return Value(std::move(values));
+    return formats::Value(std::move(values));
 }
 
 std::string keyText(id key) {
@@ -89,9 +89,9 @@ std::vector<std::string> toStrings(NSArray *texts) {
     return result;
 }
 
-Value toValue(id object) {
+formats::Value toValue(id object) {
     if ([object isKindOfClass:[NSString class]])
-        return Value(toString(object));
+        return formats::Value(toString(object));
     if ([object isKindOfClass:[NSNumber class]])
         return numberValue(object);
     if ([object isKindOfClass:[NSDate class]])
@@ -101,13 +101,13 @@ Value toValue(id object) {
     if ([object isKindOfClass:[NSArray class]])
         return arrayValue(object);
     if ([object isKindOfClass:[NSDictionary class]])
-        return Value(toDictionary(object));
+        return formats::Value(toDictionary(object));
     // Property lists hold nothing else; anything that slips in is kept as its text.
-    return Value(toString([object description]));
+    return formats::Value(toString([object description]));
 }
 
-Dictionary toDictionary(NSDictionary *dictionary) {
-    Dictionary result;
+formats::Dictionary toDictionary(NSDictionary *dictionary) {
+    formats::Dictionary result;
     NSArray *keys = [dictionary allKeys];
     for (NSUInteger i = 0; i < [keys count]; ++i) {
         id key = [keys objectAtIndex:i];

@@ -1,6 +1,6 @@
-#include "platform/posix/apple_script_parser.hpp"
+#include "formats/apple_script_parser.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/task_runner.hpp"
+#include "sys/task_runner.hpp"
 
 #include <exception>
 
@@ -11,14 +11,14 @@ namespace platform::posix {
 // user dismisses its dialog and 127 when the user is not authorised; only the
 // command's own success counts as a result.
 bool PosixPlatform::runAppleScript(const std::string &source) {
-    std::optional<std::string> command = privilegedShellCommand(source);
+    std::optional<std::string> command = formats::privilegedShellCommand(source);
     if (!command)
         return false;
-    std::optional<std::string> pkexec = findExecutableOnPath("pkexec");
+    std::optional<std::string> pkexec = sys::findExecutableOnPath("pkexec");
     if (!pkexec)
         return false;
     try {
-        ProcessResult result = runProcess(*pkexec, {"/bin/sh", "-c", *command});
+        sys::ProcessResult result = sys::runProcess(*pkexec, {"/bin/sh", "-c", *command});
         return result.exitStatus == 0;
     } catch (const std::exception &) {
         // A script that cannot be run is a failed script, like any other failure.

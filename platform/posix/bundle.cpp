@@ -1,11 +1,11 @@
 // The main bundle on Linux: found from the executable's path, its Info.plist read with
 // libplist, its localized strings from the language folders under Contents/Resources.
-#include "platform/path_text.hpp"
+#include "formats/plist_reader.hpp"
+#include "formats/strings_file.hpp"
 #include "platform/posix/languages.hpp"
-#include "platform/posix/plist_reader.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/strings_file.hpp"
-#include "platform/posix/whole_file.hpp"
+#include "sys/path_text.hpp"
+#include "sys/whole_file.hpp"
 
 #include <climits>
 #include <cstdlib>
@@ -25,7 +25,7 @@ std::string absolutePath(const std::string &path) {
     char *folder = ::getcwd(nullptr, 0);
     if (!folder)
         return path;
-    std::string result = appendPathComponent(folder, path);
+    std::string result = sys::appendPathComponent(folder, path);
     std::free(folder);
     return result;
 }
@@ -88,7 +88,7 @@ std::string launchedExecutable() {
         char *folder = ::realpath(slash == 0 ? "/" : next.substr(0, slash).c_str(), nullptr);
         if (!folder)
             break;
-        path = appendPathComponent(folder, next.substr(slash + 1));
+        path = sys::appendPathComponent(folder, next.substr(slash + 1));
         std::free(folder);
     }
     return resolved;
@@ -107,23 +107,23 @@ std::string bundleOfExecutable(const std::string &executable) {
     return folder;
 }
 
-Dictionary readInfoDictionary(const std::string &path) {
-    WholeFile file = readWholeFile(path);
-    if (file.status == WholeFile::Status::Missing)
-        return Dictionary();
-    if (file.status == WholeFile::Status::Unreadable)
+formats::Dictionary readInfoDictionary(const std::string &path) {
+    sys::WholeFile file = sys::readWholeFile(path);
+    if (file.status == sys::WholeFile::Status::Missing)
+        return formats::Dictionary();
+    if (file.status == sys::WholeFile::Status::Unreadable)
         throw std::runtime_error("The Info.plist at " + path + " cannot be read: " + file.reason +
                                  ".");
-    PropertyListRead read = readPropertyList(file.bytes);
+    formats::PropertyListRead read = formats::readPropertyList(file.bytes);
     if (!read.value)
         throw std::runtime_error("The Info.plist at " + path + " is not a valid property list" +
                                  (read.problem.empty() ? "" : ": " + read.problem) + ".");
-    const std::optional<Value> &root = read.value;
-    if (const Dictionary *dictionary = root->asDictionary())
+    const std::optional<formats::Value> &root = read.value;
+    if (const formats::Dictionary *dictionary = root->asDictionary())
         return *dictionary;
     throw std::runtime_error("The Info.plist at " + path +
-                             " is not a valid property list: its top level is " + kindName(*root) +
-                             ", not a dictionary.");
+                             " is not a valid property list: its top level is " +
+                             formats::kindName(*root) + ", not a dictionary.");
 }
 
 } // namespace
@@ -140,19 +140,19 @@ std::string PosixPlatform::bundlePath() {
     return *bundlePath_;
 }
 
-Dictionary PosixPlatform::infoDictionary() {
+formats::Dictionary PosixPlatform::infoDictionary() {
     if (!info_)
-        info_ = readInfoDictionary(appendPathComponent(bundlePath(), "Contents/Info.plist"));
+        info_ = readInfoDictionary(sys::appendPathComponent(bundlePath(), "Contents/Info.plist"));
     return *info_;
 }
 
 std::string PosixPlatform::builtInPlugInsPath() {
-    return appendPathComponent(bundlePath(), "Contents/PlugIns");
+    return sys::appendPathComponent(bundlePath(), "Contents/PlugIns");
 }
 
 std::optional<std::string> PosixPlatform::bundleIdentifier() {
-    Dictionary info = infoDictionary();
-    if (const Value *identifier = info.find("CFBundleIdentifier"))
+    formats::Dictionary info = infoDictionary();
+    if (const formats::Value *identifier = info.find("CFBundleIdentifier"))
         if (const std::string *text = identifier->asString())
             return *text;
     return std::nullopt;
@@ -160,33 +160,33 @@ std::optional<std::string> PosixPlatform::bundleIdentifier() {
 
 std::string PosixPlatform::localizedString(const std::string &key) {
     if (!stringsLoaded_) {
-        std::string resources = appendPathComponent(bundlePath(), "Contents/Resources");
-        Dictionary info = infoDictionary();
+        std::string resources = sys::appendPathComponent(bundlePath(), "Contents/Resources");
+        formats::Dictionary info = infoDictionary();
         std::optional<std::string> developmentRegion;
-        if (const Value *region = info.find("CFBundleDevelopmentRegion"))
+        if (const formats::Value *region = info.find("CFBundleDevelopmentRegion"))
             if (const std::string *text = region->asString())
                 developmentRegion = *text;
         std::vector<std::string> folders =
             directoryContents(resources).value_or(std::vector<std::string>());
-        Dictionary strings;
+        formats::Dictionary strings;
         for (const std::string &folder :
              resourceSearchOrder(preferredLanguages(environment()), folders, developmentRegion)) {
-            std::string path = appendPathComponent(
-                folder.empty() ? resources : appendPathComponent(resources, folder),
+            std::string path = sys::appendPathComponent(
+                folder.empty() ? resources : sys::appendPathComponent(resources, folder),
                 "Localizable.strings");
-            WholeFile file = readWholeFile(path);
-            if (file.status == WholeFile::Status::Missing)
+            sys::WholeFile file = sys::readWholeFile(path);
+            if (file.status == sys::WholeFile::Status::Missing)
                 continue;
-            if (file.status == WholeFile::Status::Unreadable)
+            if (file.status == sys::WholeFile::Status::Unreadable)
                 throw std::runtime_error("The strings file " + path +
                                          " cannot be read: " + file.reason + ".");
-            strings = parseStringsFile(file.bytes, path);
+            strings = formats::parseStringsFile(file.bytes, path);
             break;
         }
         strings_ = std::move(strings);
         stringsLoaded_ = true;
     }
-    if (const Value *text = strings_.find(key))
+    if (const formats::Value *text = strings_.find(key))
         if (const std::string *string = text->asString())
             return *string;
     return key;

@@ -1,9 +1,9 @@
-#include "platform/posix/file_descriptor.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/standardize_path.hpp"
-#include "platform/posix/whole_file.hpp"
-#include "platform/posix/write_all.hpp"
+#include "sys/file_descriptor.hpp"
+#include "sys/retry_interrupted.hpp"
+#include "sys/whole_file.hpp"
+#include "sys/write_all.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -57,12 +57,13 @@ std::string destinationError(const std::string &from, const std::string &to, int
 int copyBytes(int from, int to) {
     char buffer[65536];
     for (;;) {
-        const ssize_t count = retryInterrupted([&] { return ::read(from, buffer, sizeof buffer); });
+        const ssize_t count =
+            sys::retryInterrupted([&] { return ::read(from, buffer, sizeof buffer); });
         if (count < 0)
             return errno;
         if (count == 0)
             return 0;
-        if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(count))))
+        if (!sys::writeAll(to, std::string_view(buffer, static_cast<std::size_t>(count))))
             return errno;
     }
 }
@@ -95,7 +96,7 @@ FileKind PosixPlatform::fileKind(const std::string &path) {
 }
 
 std::optional<std::string> PosixPlatform::fileContents(const std::string &path) {
-    WholeFile file = readWholeFile(path);
+    sys::WholeFile file = sys::readWholeFile(path);
     if (!file.read())
         return std::nullopt;
     return std::move(file.bytes);
@@ -130,8 +131,8 @@ std::optional<std::string> PosixPlatform::copyFile(const std::string &from, cons
     // Opened without blocking, so that a FIFO in the file's place cannot stall the
     // launch in open, and copied only when what was opened is a regular file: a device
     // such as /dev/zero would never end.
-    FileDescriptor source(
-        retryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+    sys::FileDescriptor source(sys::retryInterrupted(
+        [&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (!source.valid())
         return sourceError(from, errno);
     struct stat info;
@@ -146,7 +147,7 @@ std::optional<std::string> PosixPlatform::copyFile(const std::string &from, cons
     // The destination is always a new file of this user's own: nothing already at the
     // path (a file, or a link planted in a shared temporary folder) is followed or
     // overwritten.
-    FileDescriptor destination(
+    sys::FileDescriptor destination(
         ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!destination.valid())
         return destinationError(from, to, errno);

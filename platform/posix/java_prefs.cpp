@@ -1,9 +1,9 @@
 #include "platform/posix/java_prefs.hpp"
 
-#include "platform/posix/prefs_xml.hpp"
-#include "platform/posix/unicode.hpp"
-#include "platform/posix/whole_file.hpp"
-#include "platform/restrict_false_positive.hpp"
+#include "formats/prefs_xml.hpp"
+#include "formats/unicode.hpp"
+#include "sys/restrict_false_positive.hpp"
+#include "sys/whole_file.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,15 +27,16 @@ bool isThere(const std::filesystem::path &path) {
 
 // The entries of a prefs.xml that is there, or absent (after one log line) when the
 // file cannot be read or parsed.
-std::optional<Dictionary> readEntries(const std::filesystem::path &file,
-                                      const std::function<void(const std::string &)> &log) {
-    const WholeFile content = readWholeFile(file.string());
+std::optional<formats::Dictionary>
+readEntries(const std::filesystem::path &file,
+            const std::function<void(const std::string &)> &log) {
+    const sys::WholeFile content = sys::readWholeFile(file.string());
     if (!content.read()) {
         log("Ignoring the Java preferences file " + file.string() + ": it cannot be read (" +
             content.reason + ")");
         return std::nullopt;
     }
-    PrefsXml parsed = parsePrefsXml(content.bytes);
+    formats::PrefsXml parsed = formats::parsePrefsXml(content.bytes);
     if (!parsed.entries) {
         log("Ignoring the Java preferences file " + file.string() + ": " + parsed.problem);
         return std::nullopt;
@@ -152,7 +153,7 @@ std::optional<std::vector<std::uint8_t>> altBase64Decode(std::string_view text) 
 }
 
 std::optional<std::string> javaPrefsFolderName(std::string_view nodeName) {
-    const auto units = utf8ToUtf16(nodeName);
+    const auto units = formats::utf8ToUtf16(nodeName);
     if (!units)
         return std::nullopt;
     if (std::all_of(units->begin(), units->end(), isPlainFolderChar))
@@ -177,11 +178,12 @@ std::optional<std::string> javaPrefsNodeName(std::string_view folderName) {
     std::u16string units;
     for (std::size_t i = 0; i < bytes->size(); i += 2)
         units += static_cast<char16_t>(((*bytes)[i] << 8) | (*bytes)[i + 1]);
-    return utf16ToUtf8(units);
+    return formats::utf16ToUtf8(units);
 }
 
-std::optional<Dictionary> readJavaPrefsNode(const std::string &userRoot, const std::string &key,
-                                            const std::function<void(const std::string &)> &log) {
+std::optional<formats::Dictionary>
+readJavaPrefsNode(const std::string &userRoot, const std::string &key,
+                  const std::function<void(const std::string &)> &log) {
     const auto names = nodePath(key);
     if (!names)
         return std::nullopt;
@@ -198,9 +200,9 @@ std::optional<Dictionary> readJavaPrefsNode(const std::string &userRoot, const s
 
     // A node without prefs.xml, or with one that is unusable, has no entries of its own;
     // its children are still read.
-    Dictionary node;
+    formats::Dictionary node;
     if (const auto file = folder / "prefs.xml"; isThere(file))
-        node = readEntries(file, log).value_or(Dictionary());
+        node = readEntries(file, log).value_or(formats::Dictionary());
 
     std::vector<std::string> childFolders;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
@@ -228,7 +230,7 @@ std::optional<Dictionary> readJavaPrefsNode(const std::string &userRoot, const s
         auto entries = readEntries(file, log);
         if (!entries)
             continue;
-        node.set(*childName + "/", Value(std::move(*entries)));
+        node.set(*childName + "/", formats::Value(std::move(*entries)));
     }
     return node;
 }

@@ -5,7 +5,7 @@
 // java.util.prefs, and the launcher reads them back as user defaults.
 #pragma once
 
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -60,7 +60,8 @@ std::optional<std::string> javaPrefsNodeName(std::string_view folderName);
 // (the node's own entries, or that child) with one line through `log` naming the
 // file and the problem. Every name is encoded as above, so no key reaches a folder
 // outside `userRoot`.
-std::optional<Dictionary> readJavaPrefsNode(const std::string &userRoot, const std::string &key,
-                                            const std::function<void(const std::string &)> &log);
+std::optional<formats::Dictionary>
+readJavaPrefsNode(const std::string &userRoot, const std::string &key,
+                  const std::function<void(const std::string &)> &log);
 
 } // namespace platform::posix

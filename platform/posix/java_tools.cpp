@@ -1,7 +1,7 @@
 #include "platform/posix/java_tools.hpp"
 
-#include "platform/java_release.hpp"
-#include "platform/posix/whole_file.hpp"
+#include "formats/java_release.hpp"
+#include "sys/whole_file.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,10 +48,10 @@ std::string lastComponent(const std::string &path) {
 }
 
 std::optional<std::string> releaseVersionOf(const std::string &home) {
-    WholeFile file = readWholeFile(home + "/" + kJavaReleaseFile);
+    sys::WholeFile file = sys::readWholeFile(home + "/" + formats::kJavaReleaseFile);
     if (!file.read())
         return std::nullopt;
-    return javaReleaseVersion(file.bytes);
+    return formats::javaReleaseVersion(file.bytes);
 }
 
 // The runs of digits of a version text: "1.8.0_292" gives 8 0 292, "21.0.1" gives
@@ -146,8 +146,8 @@ bool matches(const JavaHome &home, const Requirement &requirement) {
     return requirement.orLater ? major >= requirement.major : major == requirement.major;
 }
 
-ProcessResult unable(const std::string &what) {
-    ProcessResult result;
+sys::ProcessResult unable(const std::string &what) {
+    sys::ProcessResult result;
     result.exitStatus = 1;
     result.standardError = "Unable to find any JVMs matching " + what + ".\n";
     return result;
@@ -161,8 +161,8 @@ const std::vector<std::string> &javaHomeFolders() {
     return folders;
 }
 
-ProcessResult answerJavaHome(const std::vector<std::string> &args,
-                             const std::vector<std::string> &folders) {
+sys::ProcessResult answerJavaHome(const std::vector<std::string> &args,
+                                  const std::vector<std::string> &folders) {
     Requirement requirement;
     std::string asked = "any version";
     if (!args.empty()) {
@@ -170,7 +170,7 @@ ProcessResult answerJavaHome(const std::vector<std::string> &args,
         if (args.size() == 2 && args[0] == "-v")
             parsed = parsePattern(args[1]);
         if (!parsed) {
-            ProcessResult result;
+            sys::ProcessResult result;
             result.exitStatus = 2;
             std::string words;
             for (const std::string &arg : args)
@@ -190,15 +190,15 @@ ProcessResult answerJavaHome(const std::vector<std::string> &args,
             best = &home;
     if (!best)
         return unable(asked);
-    ProcessResult result;
+    sys::ProcessResult result;
     result.exitStatus = 0;
     result.standardOutput = best->path + "\n";
     return result;
 }
 
-ProcessResult answerPlugInJava(const std::vector<std::string> &args,
-                               const std::optional<std::string> &javaOnPath,
-                               const std::string &fallback) {
+sys::ProcessResult answerPlugInJava(const std::vector<std::string> &args,
+                                    const std::optional<std::string> &javaOnPath,
+                                    const std::string &fallback) {
     if (args != std::vector<std::string>{"-version"})
         throw std::runtime_error("The stand-in for " + std::string(kPlugInJavaPath) +
                                  " answers only -version");
@@ -217,15 +217,15 @@ ProcessResult answerPlugInJava(const std::vector<std::string> &args,
         version = releaseVersionOf(parentFolder(home));
     if (!version)
         throw std::runtime_error("The Java home " + home + " of the default java has no " +
-                                 kJavaReleaseFile + " file naming its version");
-    ProcessResult result;
+                                 formats::kJavaReleaseFile + " file naming its version");
+    sys::ProcessResult result;
     result.exitStatus = 0;
     result.standardError = "java version \"" + *version + "\"\n    java.home = " + home + "\n";
     return result;
 }
 
-std::optional<ProcessResult> answerJavaToolStandIn(const std::string &path,
-                                                   const std::vector<std::string> &args) {
+std::optional<sys::ProcessResult> answerJavaToolStandIn(const std::string &path,
+                                                        const std::vector<std::string> &args) {
     const bool javaHome = path == kJavaHomeToolPath;
     if (!javaHome && path != kPlugInJavaPath)
         return std::nullopt;
@@ -234,7 +234,7 @@ std::optional<ProcessResult> answerJavaToolStandIn(const std::string &path,
         return std::nullopt;
     if (javaHome)
         return answerJavaHome(args, javaHomeFolders());
-    return answerPlugInJava(args, findExecutableOnPath("java"));
+    return answerPlugInJava(args, sys::findExecutableOnPath("java"));
 }
 
 } // namespace platform::posix

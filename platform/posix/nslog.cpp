@@ -1,6 +1,6 @@
 #include "platform/posix/nslog.hpp"
 
-#include "platform/posix/retry_interrupted.hpp"
+#include "sys/retry_interrupted.hpp"
 
 #include <cstdio>
 #include <limits.h>
@@ -62,7 +62,7 @@ void writeLogLine(const std::string &line) {
     // pipe or a signal cut short.
     while (left > 0) {
         const ssize_t written =
-            retryInterrupted([&] { return ::write(STDERR_FILENO, data, left); });
+            sys::retryInterrupted([&] { return ::write(STDERR_FILENO, data, left); });
         if (written < 0)
             return; // nowhere to report that standard error is gone
         data += written;

@@ -20,12 +20,12 @@ class PosixPlatform : public Platform {
     explicit PosixPlatform(const std::string &executablePath);
 
     std::string bundlePath() override;
-    Dictionary infoDictionary() override;
+    formats::Dictionary infoDictionary() override;
     std::string builtInPlugInsPath() override;
     std::optional<std::string> bundleIdentifier() override;
     std::string localizedString(const std::string &key) override;
 
-    std::optional<Dictionary> userDefaultsDictionary(const std::string &key) override;
+    std::optional<formats::Dictionary> userDefaultsDictionary(const std::string &key) override;
 
     FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;
@@ -69,11 +69,11 @@ class PosixPlatform : public Platform {
   private:
     std::string executablePath_;
     std::optional<std::string> bundlePath_;
-    std::optional<Dictionary> info_;
+    std::optional<formats::Dictionary> info_;
     // Localized strings, read on the first lookup: the file used, or absent when no
     // language folder of the bundle has one.
     bool stringsLoaded_ = false;
-    Dictionary strings_;
+    formats::Dictionary strings_;
     // The reason of the last failed openLibrary or findSymbol, until it is read.
     std::optional<std::string> loaderError_;
 };

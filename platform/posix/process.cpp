@@ -1,10 +1,10 @@
-#include "platform/posix/file_descriptor.hpp"
+#include "formats/unicode.hpp"
 #include "platform/posix/java_tools.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/retry_interrupted.hpp"
-#include "platform/posix/task_runner.hpp"
-#include "platform/posix/unicode.hpp"
-#include "platform/posix/write_all.hpp"
+#include "sys/file_descriptor.hpp"
+#include "sys/retry_interrupted.hpp"
+#include "sys/task_runner.hpp"
+#include "sys/write_all.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +27,7 @@ namespace {
 // ends the process with SIGBUS. False when a loadable segment of an ELF file of this
 // machine's class reaches past the end of the file; anything else is left to dlopen.
 bool segmentsInsideFile(const std::string &path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    sys::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     ElfW(Ehdr) header{};
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 ||
@@ -60,7 +60,8 @@ std::optional<std::string> readAllFrom(int fd) {
     std::string bytes;
     char buffer[4096];
     for (off_t at = 0;;) {
-        const ssize_t n = retryInterrupted([&] { return ::pread(fd, buffer, sizeof buffer, at); });
+        const ssize_t n =
+            sys::retryInterrupted([&] { return ::pread(fd, buffer, sizeof buffer, at); });
         if (n < 0)
             return std::nullopt;
         if (n == 0)
@@ -89,7 +90,7 @@ bool PosixPlatform::leaveReexecutionNote(const std::string &note) {
     noteDescriptor = ::memfd_create(kNoteName, 0);
     if (noteDescriptor < 0)
         return false;
-    if (!writeAll(noteDescriptor, note)) {
+    if (!sys::writeAll(noteDescriptor, note)) {
         ::close(noteDescriptor);
         noteDescriptor = -1;
         return false;
@@ -158,12 +159,12 @@ void PosixPlatform::unsetEnvironment(const std::string &name) {
 TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std::string> &args) {
     // The exit status is not looked at: callers read only what the tool printed. The
     // Java search's two macOS tools are answered by stand-ins where they are absent.
-    std::optional<ProcessResult> standIn = answerJavaToolStandIn(path, args);
-    ProcessResult result = standIn ? std::move(*standIn) : runProcess(path, args);
+    std::optional<sys::ProcessResult> standIn = answerJavaToolStandIn(path, args);
+    sys::ProcessResult result = standIn ? std::move(*standIn) : sys::runProcess(path, args);
     TaskOutput output;
-    if (isValidUtf8(result.standardOutput))
+    if (formats::isValidUtf8(result.standardOutput))
         output.standardOutput = std::move(result.standardOutput);
-    if (isValidUtf8(result.standardError))
+    if (formats::isValidUtf8(result.standardError))
         output.standardError = std::move(result.standardError);
     return output;
 }

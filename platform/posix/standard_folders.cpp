@@ -1,6 +1,6 @@
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/whole_file.hpp"
 #include "platform/posix/xdg_folders.hpp"
+#include "sys/whole_file.hpp"
 
 namespace platform::posix {
 
@@ -8,7 +8,7 @@ std::vector<std::string> PosixPlatform::searchPathForDirectories(StandardFolder 
                                                                  FolderDomain domains) {
     const XdgSources sources{homeDirectory(), environment(),
                              [](const std::string &path) -> std::optional<std::string> {
-                                 WholeFile file = readWholeFile(path);
+                                 sys::WholeFile file = sys::readWholeFile(path);
                                  if (!file.read())
                                      return std::nullopt;
                                  return std::move(file.bytes);

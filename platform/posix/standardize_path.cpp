@@ -1,6 +1,6 @@
 #include "platform/posix/standardize_path.hpp"
 
-#include "platform/restrict_false_positive.hpp"
+#include "sys/restrict_false_positive.hpp"
 
 #include <vector>
 

@@ -9,14 +9,14 @@
 
 namespace platform::posix {
 
-std::optional<Dictionary> PosixPlatform::userDefaultsDictionary(const std::string &key) {
+std::optional<formats::Dictionary> PosixPlatform::userDefaultsDictionary(const std::string &key) {
     // The store is where the application's JVM keeps it: under the folder the bundle's
     // own JVMOptions name for java.util.prefs.userRoot or user.home, else under the
     // home folder of the user database, which is not HOME's when the two differ.
     std::vector<std::string> options;
-    const Dictionary info = infoDictionary();
-    if (const Value *listed = info.find("JVMOptions"))
-        if (const Array *entries = listed->asArray())
+    const formats::Dictionary info = infoDictionary();
+    if (const formats::Value *listed = info.find("JVMOptions"))
+        if (const formats::Array *entries = listed->asArray())
             for (std::size_t i = 0; i < entries->size(); ++i)
                 if (const std::string *text = (*entries)[i].asString())
                     options.push_back(*text);

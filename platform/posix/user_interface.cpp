@@ -1,6 +1,6 @@
 #include "platform/posix/nslog.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/task_runner.hpp"
+#include "sys/task_runner.hpp"
 
 #include <cstdlib>
 #include <exception>
@@ -23,11 +23,11 @@ bool hasDisplay() {
 void showErrorDialog(const std::string &message) {
     if (!hasDisplay())
         return;
-    std::optional<std::string> zenity = findExecutableOnPath("zenity");
+    std::optional<std::string> zenity = sys::findExecutableOnPath("zenity");
     if (!zenity)
         return;
     try {
-        runProcess(*zenity, {"--error", "--no-markup", "--text=" + message});
+        sys::runProcess(*zenity, {"--error", "--no-markup", "--text=" + message});
     } catch (const std::exception &) {
         // The line on standard error already carries the message.
     }

@@ -22,9 +22,9 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
+using formats::Array;
+using formats::Dictionary;
+using formats::Value;
 
 const std::string kRuntimeHome = "Contents/PlugIns/jre/Contents/Home/";
 const std::string kLibrary = kRuntimeHome + "lib/jli/libjli.dylib";
@@ -331,8 +331,8 @@ std::vector<Case> cases() {
         wrongKind("WorkingDirectory", Value(std::int64_t{7}), "an integer"),
         wrongKind("JVMRuntime", Value(texts({"jre"})), "a list"),
         wrongKind("JVMVersion", Value(1.8), "a real number"),
-        wrongKind("JREPreferred", Value(platform::Date{86400}), "a date"),
-        wrongKind("JDKPreferred", Value(platform::Date{86400}), "a date"),
+        wrongKind("JREPreferred", Value(formats::Date{86400}), "a date"),
+        wrongKind("JDKPreferred", Value(formats::Date{86400}), "a date"),
         wrongKind("JVMJNLPLauncher", Value(texts({"app.jnlp"})), "a list"),
         wrongKind("JVMOptions", Value("-Xmx512m"), "a text"),
         wrongKind("JVMOptions", Value(Array{Value("-Xmx512m"), Value(std::int64_t{3})}),
@@ -345,9 +345,9 @@ std::vector<Case> cases() {
         wrongKind("JVMMainClassName", Value(texts({"com.example.Main"})), "a list"),
         wrongKind("JVMClassPath",
                   Value(Array{Value("$APP_ROOT/Contents/Java/app.jar"),
-                              Value(platform::Data{{0xCA, 0xFE}})}),
+                              Value(formats::Data{{0xCA, 0xFE}})}),
                   "data"),
-        wrongKind("IgnorePSN", Value(platform::Data{{1}}), "data"),
+        wrongKind("IgnorePSN", Value(formats::Data{{1}}), "data"),
 
         // --- strings files
         {.what = "a strings file that is not UTF-8",

@@ -4,7 +4,7 @@
 // process serial number filter and the order of the failures.
 #include "harness.hpp"
 #include "launch_context_fixture.hpp"
-#include "platform/posix/retry_interrupted.hpp"
+#include "sys/retry_interrupted.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
+using formats::Array;
+using formats::Dictionary;
+using formats::Value;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 
@@ -281,7 +281,7 @@ class VirtualDisplay : public testing::Test {
         if (server_ > 0) {
             kill(server_, SIGTERM);
             int status = 0;
-            platform::posix::retryInterrupted([&] { return waitpid(server_, &status, 0); });
+            sys::retryInterrupted([&] { return waitpid(server_, &status, 0); });
         }
     }
 

@@ -12,8 +12,8 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Dictionary;
-using platform::Value;
+using formats::Dictionary;
+using formats::Value;
 
 const std::string kLaunchTag = "int launch(char *, int, char **)";
 

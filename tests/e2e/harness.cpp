@@ -55,15 +55,15 @@ std::optional<std::string> BuildPaths::launchReportJar() {
 
 // ---------------------------------------------------------------- property lists
 
-platform::Dictionary plist(std::initializer_list<std::pair<std::string, platform::Value>> entries) {
-    platform::Dictionary dict;
+formats::Dictionary plist(std::initializer_list<std::pair<std::string, formats::Value>> entries) {
+    formats::Dictionary dict;
     for (const auto &[key, value] : entries)
         dict.set(key, value);
     return dict;
 }
 
-platform::Array texts(std::initializer_list<std::string> entries) {
-    platform::Array array;
+formats::Array texts(std::initializer_list<std::string> entries) {
+    formats::Array array;
     for (const auto &entry : entries)
         array.emplace_back(entry);
     return array;
@@ -429,8 +429,8 @@ fs::path Bundle::executable() const {
     return path_ / "Contents/MacOS" / name_;
 }
 
-void Bundle::writeInfoPlist(const platform::Dictionary &info, PlistFormat format) {
-    writeInfoPlistBytes(platform::posix::writePropertyList(platform::Value(info), format));
+void Bundle::writeInfoPlist(const formats::Dictionary &info, PlistFormat format) {
+    writeInfoPlistBytes(formats::writePropertyList(formats::Value(info), format));
 }
 
 void Bundle::writeInfoPlistBytes(const std::string &bytes) {

@@ -2,8 +2,8 @@
 // built launcher, run as a child process, with what it wrote parsed back.
 #pragma once
 
-#include "platform/posix/plist_writer.hpp"
-#include "platform/value.hpp"
+#include "formats/plist_writer.hpp"
+#include "formats/value.hpp"
 #include "support/temp_dir.hpp"
 
 #include <chrono>
@@ -31,8 +31,8 @@ struct BuildPaths {
 };
 
 // Property-list bytes for a value, as Info.plist or a strings file holds them.
-using platform::posix::PlistFormat;
-using platform::posix::writePropertyList;
+using formats::PlistFormat;
+using formats::writePropertyList;
 
 // Where the runtime's library sits inside the runtime's Contents/Home.
 enum class JliLayout {
@@ -146,7 +146,7 @@ class Bundle {
     const testing_support::TempDir &temp() const { return temp_; }
     std::filesystem::path recordingFile() const { return temp_.path() / "jli-record.txt"; }
 
-    void writeInfoPlist(const platform::Dictionary &info, PlistFormat format = PlistFormat::Xml);
+    void writeInfoPlist(const formats::Dictionary &info, PlistFormat format = PlistFormat::Xml);
     void writeInfoPlistBytes(const std::string &bytes);
     // Contents/Resources/<language>.lproj/Localizable.strings, as bytes.
     void writeStrings(const std::string &language, const std::string &bytes);
@@ -169,8 +169,8 @@ class Bundle {
 };
 
 // An Info.plist dictionary from key-value pairs.
-platform::Dictionary plist(std::initializer_list<std::pair<std::string, platform::Value>> entries);
-platform::Array texts(std::initializer_list<std::string> entries);
+formats::Dictionary plist(std::initializer_list<std::pair<std::string, formats::Value>> entries);
+formats::Array texts(std::initializer_list<std::string> entries);
 
 // The launch-context property names, in the order the launcher appends them.
 const std::vector<std::string> &launchContextPropertyNames();

@@ -17,8 +17,8 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Dictionary;
-using platform::Value;
+using formats::Dictionary;
+using formats::Value;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 

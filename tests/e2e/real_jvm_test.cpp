@@ -14,7 +14,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Dictionary;
+using formats::Dictionary;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::StartsWith;
@@ -101,7 +101,7 @@ TEST_F(RealJvm, ALaunchFailureInsideTheJvmEndsNonZero) {
     struct Case {
         const char *what;
         const char *mainClass;
-        platform::Array options;
+        formats::Array options;
     } cases[] = {
         {"an option the JVM does not know", "LaunchReport", texts({"-XX:+NoSuchFlag"})},
         {"a main class that is not there", "NoSuchMain", {}},

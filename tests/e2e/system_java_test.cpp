@@ -21,7 +21,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Dictionary;
+using formats::Dictionary;
 using testing::ElementsAre;
 using testing::StartsWith;
 

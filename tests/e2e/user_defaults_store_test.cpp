@@ -14,7 +14,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Dictionary;
+using formats::Dictionary;
 
 std::string replaceAppRoot(std::string text, const std::string &bundle) {
     for (std::size_t at = text.find("$APP_ROOT"); at != std::string::npos;
@@ -69,7 +69,7 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
                                  {"CFBundleIdentifier", "org.example.viewer"},
                                  {"JVMMainClassName", "LaunchReport"},
                                  {"JVMDefaultOptions", plist({{"heap", "-Dheap.store=bundle"}})}});
-        platform::Array options;
+        formats::Array options;
         for (const auto &option : c.options)
             options.push_back(option);
         info.set("JVMOptions", options);

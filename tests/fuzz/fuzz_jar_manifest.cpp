@@ -1,7 +1,7 @@
 // The jar manifest reader: any bytes, read as a jar, either give a manifest or are
 // refused with a reason; never a crash, a hang or an unbounded allocation. A manifest
 // found is then split into its Class-Path entries.
-#include "tools/bundle_make/jar_manifest.hpp"
+#include "formats/jar_manifest.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,16 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap();
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     try {
-        if (const auto manifest = bundle_make::readJarManifest(path)) {
-            for (const std::string &entry : bundle_make::manifestClassPath(*manifest))
-                (void)bundle_make::isAbsoluteClassPathEntry(entry);
+        if (const auto manifest = formats::readJarManifest(path)) {
+            for (const std::string &entry : formats::manifestClassPath(*manifest))
+                (void)formats::isAbsoluteClassPathEntry(entry);
         }
     } catch (const std::exception &) {
         // Refused, with a reason: what the reader is for.
     }
     // The manifest text alone, as a jar's own bytes would be.
     const std::string text(reinterpret_cast<const char *>(data), size);
-    for (const std::string &entry : bundle_make::manifestClassPath(text))
-        (void)bundle_make::isAbsoluteClassPathEntry(entry);
+    for (const std::string &entry : formats::manifestClassPath(text))
+        (void)formats::isAbsoluteClassPathEntry(entry);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The object-file reader: any bytes are read without a crash or a hang, and the two
 // entry points agree: a description and a symbol search of the same bytes see the
 // same slices, each inside the bytes, and a file with a problem exports nothing.
-#include "tools/object_file/object_file.hpp"
+#include "formats/object_file/object_file.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // every value (bundle-make writes its Info.plist this way and reads it back). The
 // first pass may lose what a form cannot hold (libplist's XML dates keep whole seconds).
 // A failure leaves its input as a regression input.
-#include "platform/posix/plist_reader.hpp"
-#include "platform/posix/plist_writer.hpp"
+#include "formats/plist_reader.hpp"
+#include "formats/plist_writer.hpp"
 
 #include <cmath>
 #include <cstddef>
@@ -21,7 +21,7 @@
 
 namespace {
 
-using platform::Value;
+using formats::Value;
 
 [[noreturn]] void fail(const char *what, const std::string &detail = {}) {
     std::fprintf(stderr, "%s %s\n", what, detail.c_str());
@@ -41,20 +41,20 @@ bool same(const Value &a, const Value &b) {
             const T &right = std::get<T>(b.v);
             if constexpr (std::is_same_v<T, double>) {
                 return sameBits(left, right);
-            } else if constexpr (std::is_same_v<T, platform::Date>) {
+            } else if constexpr (std::is_same_v<T, formats::Date>) {
                 // libplist 2.2.0 cuts a binary date's fraction to whole microseconds as
                 // it reads it, so a date may come back a microsecond earlier.
                 return std::fabs(left.secondsSince2001 - right.secondsSince2001) <= 1.5e-6;
-            } else if constexpr (std::is_same_v<T, platform::Data>) {
+            } else if constexpr (std::is_same_v<T, formats::Data>) {
                 return left.bytes == right.bytes;
-            } else if constexpr (std::is_same_v<T, platform::Array>) {
+            } else if constexpr (std::is_same_v<T, formats::Array>) {
                 if (left.size() != right.size())
                     return false;
                 for (std::size_t i = 0; i < left.size(); ++i)
                     if (!same(left[i], right[i]))
                         return false;
                 return true;
-            } else if constexpr (std::is_same_v<T, platform::Dictionary>) {
+            } else if constexpr (std::is_same_v<T, formats::Dictionary>) {
                 const auto &l = left.entries();
                 const auto &r = right.entries();
                 if (l.size() != r.size())
@@ -71,14 +71,14 @@ bool same(const Value &a, const Value &b) {
 }
 
 // The value written in the form and read back; absent when libplist cannot write it.
-std::optional<Value> throughForm(const Value &value, platform::posix::PlistFormat format) {
+std::optional<Value> throughForm(const Value &value, formats::PlistFormat format) {
     std::string written;
     try {
-        written = platform::posix::writePropertyList(value, format);
+        written = formats::writePropertyList(value, format);
     } catch (const std::exception &) {
         return std::nullopt; // refused, not written wrong
     }
-    platform::posix::PropertyListRead read = platform::posix::readPropertyList(written);
+    formats::PropertyListRead read = formats::readPropertyList(written);
     if (!read.value)
         fail("the written list does not read back:", read.problem);
     return read.value;
@@ -87,9 +87,9 @@ std::optional<Value> throughForm(const Value &value, platform::posix::PlistForma
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    using platform::posix::PlistFormat;
-    platform::posix::PropertyListRead read =
-        platform::posix::readPropertyList(std::string(reinterpret_cast<const char *>(data), size));
+    using formats::PlistFormat;
+    formats::PropertyListRead read =
+        formats::readPropertyList(std::string(reinterpret_cast<const char *>(data), size));
     if (!read.value)
         return 0;
     for (PlistFormat format : {PlistFormat::Binary, PlistFormat::Xml}) {

@@ -3,9 +3,9 @@
 // read, written back as the JDK writes it, reads the same; any text written as an
 // entry's value reads back exactly; and a node name and its folder name map onto each
 // other without ever naming another folder.
+#include "formats/prefs_xml.hpp"
+#include "formats/unicode.hpp"
 #include "platform/posix/java_prefs.hpp"
-#include "platform/posix/prefs_xml.hpp"
-#include "platform/posix/unicode.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,8 @@
 
 namespace {
 
-using platform::Dictionary;
-using platform::posix::parsePrefsXml;
+using formats::Dictionary;
+using formats::parsePrefsXml;
 
 void check(bool condition) {
     if (!condition)
@@ -81,7 +81,7 @@ std::vector<std::pair<std::string, std::string>> texts(const Dictionary &diction
 // Every character of the text is one an XML document may hold.
 bool isXmlText(const std::string &text) {
     for (std::size_t at = 0; at < text.size();) {
-        const auto c = platform::posix::decodeUtf8(text, at);
+        const auto c = formats::decodeUtf8(text, at);
         if (!c)
             return false;
         const char32_t u = *c;
@@ -93,7 +93,7 @@ bool isXmlText(const std::string &text) {
 }
 
 void checkDocument(const std::string &input) {
-    const platform::posix::PrefsXml parsed = parsePrefsXml(input);
+    const formats::PrefsXml parsed = parsePrefsXml(input);
     if (!parsed.entries) {
         check(parsed.problem.starts_with("line "));
         return;
@@ -101,14 +101,14 @@ void checkDocument(const std::string &input) {
     check(parsed.problem.empty());
     const auto entries = texts(*parsed.entries);
     for (const auto &[key, value] : entries)
-        check(platform::posix::isValidUtf8(key) && platform::posix::isValidUtf8(value));
-    const platform::posix::PrefsXml again = parsePrefsXml(prefsDocument(entries));
+        check(formats::isValidUtf8(key) && formats::isValidUtf8(value));
+    const formats::PrefsXml again = parsePrefsXml(prefsDocument(entries));
     check(again.entries.has_value());
     check(texts(*again.entries) == entries);
 }
 
 void checkValue(const std::string &input) {
-    const platform::posix::PrefsXml parsed = parsePrefsXml(prefsDocument({{"k", input}}));
+    const formats::PrefsXml parsed = parsePrefsXml(prefsDocument({{"k", input}}));
     if (!isXmlText(input)) {
         check(!parsed.entries && !parsed.problem.empty());
         return;
@@ -128,7 +128,7 @@ void checkNodeName(const std::string &input) {
     // An encoded folder name either decodes to UTF-8 or is refused.
     if (input.starts_with('_'))
         if (const auto name = javaPrefsNodeName(input))
-            check(platform::posix::isValidUtf8(*name));
+            check(formats::isValidUtf8(*name));
     const std::vector<std::uint8_t> bytes(input.begin(), input.end());
     check(altBase64Decode(altBase64Encode(bytes)) == bytes);
 }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the strings-file reader: it must give a dictionary or throw
 // std::runtime_error, never crash, leak or overrun.
-#include "platform/posix/strings_file.hpp"
+#include "formats/strings_file.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
-        platform::posix::parseStringsFile(std::string(reinterpret_cast<const char *>(data), size),
-                                          "Localizable.strings");
+        formats::parseStringsFile(std::string(reinterpret_cast<const char *>(data), size),
+                                  "Localizable.strings");
     } catch (const std::exception &) {
     }
     return 0;

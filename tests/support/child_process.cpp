@@ -1,6 +1,6 @@
 #include "support/child_process.hpp"
 
-#include "platform/posix/retry_interrupted.hpp"
+#include "sys/retry_interrupted.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,8 +75,8 @@ ChildOutcome runChild(const std::string &program, const std::vector<std::string>
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             char buffer[65536];
-            ssize_t n = platform::posix::retryInterrupted(
-                [&] { return read(fds[i].fd, buffer, sizeof buffer); });
+            ssize_t n =
+                sys::retryInterrupted([&] { return read(fds[i].fd, buffer, sizeof buffer); });
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
             } else {
@@ -91,7 +91,7 @@ ChildOutcome runChild(const std::string &program, const std::vector<std::string>
             close(fd.fd);
 
     int status = 0;
-    platform::posix::retryInterrupted([&] { return waitpid(pid, &status, 0); });
+    sys::retryInterrupted([&] { return waitpid(pid, &status, 0); });
     if (WIFEXITED(status))
         outcome.exitStatus = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

@@ -1,6 +1,6 @@
 #include "support/decoding.hpp"
 
-#include "platform/hex_digit.hpp"
+#include "formats/hex_digit.hpp"
 
 #include <stdexcept>
 
@@ -9,7 +9,7 @@ namespace testing_support {
 namespace {
 
 int hexDigit(char c) {
-    const int value = platform::hexDigitValue(c);
+    const int value = formats::hexDigitValue(c);
     if (value < 0)
         throw std::runtime_error(std::string("not a hex digit: ") + c);
     return value;

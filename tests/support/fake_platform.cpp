@@ -24,7 +24,7 @@ std::string FakePlatform::localizedString(const std::string &key) {
     return it == strings.end() ? key : it->second;
 }
 
-std::optional<platform::Dictionary> FakePlatform::userDefaultsDictionary(const std::string &key) {
+std::optional<formats::Dictionary> FakePlatform::userDefaultsDictionary(const std::string &key) {
     ++userDefaultsReads;
     auto it = userDefaults.find(key);
     if (it == userDefaults.end())

@@ -19,10 +19,10 @@ class FakePlatform : public platform::Platform {
   public:
     // --- what the test sets ---
     std::string bundle = "/Applications/Fake.app";
-    platform::Dictionary info;
+    formats::Dictionary info;
     std::optional<std::string> identifier;
     std::map<std::string, std::string> strings; // localized texts by key
-    std::map<std::string, platform::Dictionary> userDefaults;
+    std::map<std::string, formats::Dictionary> userDefaults;
     // The answers by folder and domain mask, the mask as asked for.
     std::map<std::pair<platform::StandardFolder, platform::FolderDomain>, std::vector<std::string>>
         folders;
@@ -62,11 +62,11 @@ class FakePlatform : public platform::Platform {
 
     // --- the platform ---
     std::string bundlePath() override { return bundle; }
-    platform::Dictionary infoDictionary() override { return info; }
+    formats::Dictionary infoDictionary() override { return info; }
     std::string builtInPlugInsPath() override { return bundle + "/Contents/PlugIns"; }
     std::optional<std::string> bundleIdentifier() override { return identifier; }
     std::string localizedString(const std::string &key) override;
-    std::optional<platform::Dictionary> userDefaultsDictionary(const std::string &key) override;
+    std::optional<formats::Dictionary> userDefaultsDictionary(const std::string &key) override;
     platform::FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;
     bool removeFile(const std::string &path) override;

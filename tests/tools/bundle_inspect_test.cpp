@@ -1,13 +1,13 @@
 // bundle-inspect run for real on fixture bundles: its verdict, its problems, and an
 // argument vector that agrees entry for entry with what the launcher hands to the
 // recording libjli for the same bundle.
+#include "formats/object_file/object_file.hpp"
+#include "formats/plist_writer.hpp"
 #include "jar_writer.hpp"
 #include "json_reader.hpp"
-#include "platform/posix/plist_writer.hpp"
 #include "support/hidden_java.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
-#include "tools/object_file/object_file.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
+using formats::Array;
+using formats::Dictionary;
+using formats::Value;
 using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
@@ -276,8 +276,8 @@ TEST_F(BundleInspect, ShowsControlCharactersEscapedInTheTextReport) {
                              {"CFBundleIdentifier", "org.example.Escapes"}});
     FixtureBundle fixture = bundle("Escapes", info);
     // Binary, since XML cannot hold these characters.
-    fixture.writeFile("Contents/Info.plist", platform::posix::writePropertyList(
-                                                 info, platform::posix::PlistFormat::Binary));
+    fixture.writeFile("Contents/Info.plist",
+                      formats::writePropertyList(info, formats::PlistFormat::Binary));
     fixture.writeStrings(kAllTexts);
     fixture.writeFile("Contents/Java/app.jar", "1");
 

@@ -1,10 +1,10 @@
 // bundle-make run for real: the bundles it makes are started by the launcher, on the
 // machine's JDK and on the recording libjli; every refusal leaves nothing behind.
 #include "build_kind.hpp"
+#include "formats/plist_reader.hpp"
+#include "formats/strings_file.hpp"
 #include "jar_writer.hpp"
 #include "json_reader.hpp"
-#include "platform/posix/plist_reader.hpp"
-#include "platform/posix/strings_file.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
 
@@ -36,7 +36,7 @@ std::vector<std::string> treeListing(const fs::path &folder) {
 }
 
 // A property-list value in words, to compare with what a test expects.
-std::string shown(const platform::Value &value) {
+std::string shown(const formats::Value &value) {
     if (auto text = value.asString())
         return *text;
     if (auto flag = std::get_if<bool>(&value.v))
@@ -55,15 +55,15 @@ std::string shown(const platform::Value &value) {
     return "?";
 }
 
-platform::Dictionary readInfo(const fs::path &bundle) {
-    auto root = platform::posix::parsePropertyList(readFile(bundle / "Contents/Info.plist"));
+formats::Dictionary readInfo(const fs::path &bundle) {
+    auto root = formats::parsePropertyList(readFile(bundle / "Contents/Info.plist"));
     if (!root || !root->asDictionary())
         throw std::runtime_error("the Info.plist does not parse");
     return *root->asDictionary();
 }
 
-std::string infoValue(const platform::Dictionary &info, const std::string &key) {
-    const platform::Value *value = info.find(key);
+std::string infoValue(const formats::Dictionary &info, const std::string &key) {
+    const formats::Value *value = info.find(key);
     return value ? shown(*value) : "(absent)";
 }
 
@@ -229,7 +229,7 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
                         bundle.string()});
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
 
-    const platform::Dictionary info = readInfo(bundle);
+    const formats::Dictionary info = readInfo(bundle);
     const std::pair<const char *, const char *> expected[] = {
         {"CFBundleName", "Viewer"},
         {"CFBundleExecutable", "Viewer"},
@@ -263,7 +263,7 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
 
     // The failure texts, read as the launcher reads them.
     const fs::path strings = bundle / "Contents/Resources/en.lproj/Localizable.strings";
-    platform::Dictionary texts = platform::posix::parseStringsFile(readFile(strings), strings);
+    formats::Dictionary texts = formats::parseStringsFile(readFile(strings), strings);
     for (const char *key :
          {"JRELoadError", "JRExLoadFullError", "JDKxLoadFullError", "BundlePathContainsColon",
           "MainClassNameRequired", "JavaDirectoryNotFound"}) {
@@ -414,7 +414,7 @@ TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
         command.insert(command.end(), c.extra.begin(), c.extra.end());
         ToolRun made = run(command);
         ASSERT_EQ(made.exitStatus, 0) << c.what << "\n" << made.describe();
-        const platform::Dictionary info = readInfo(bundle);
+        const formats::Dictionary info = readInfo(bundle);
         for (const auto &[key, value] : c.keys)
             EXPECT_EQ(infoValue(info, key), value) << c.what << ": " << key;
         EXPECT_TRUE(fs::is_regular_file(bundle / "Contents/Java" / c.javaFile)) << c.what;
@@ -709,7 +709,7 @@ TEST_F(BundleMake, WritesWhatAMacApplicationShowsOfItselfAndItsResources) {
     ToolRun made = run(command);
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
 
-    const platform::Dictionary info = readInfo(bundle);
+    const formats::Dictionary info = readInfo(bundle);
     const std::pair<const char *, const char *> expected[] = {
         {"CFBundleShortVersionString", "5.6.0"}, {"CFBundleVersion", "5.6.0"},
         {"CFBundleIconFile", "App.icns"},        {"NSHumanReadableCopyright", "© 2026 Example"},

@@ -1,7 +1,7 @@
 // The entitlements files a packager passes to codesign: property lists that grant
 // exactly what the README says each is for, so that a typo cannot ship a file codesign
 // refuses or one that leaves the JVM without its just-in-time compiler.
-#include "platform/posix/plist_reader.hpp"
+#include "formats/plist_reader.hpp"
 #include "tool_run.hpp"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ TEST(Entitlements, EachFileGrantsItsEntriesAndNothingElse) {
     const std::pair<const char *, std::set<std::string>> files[] = {
         {"entitlements.plist", jvm}, {"entitlements-system-jdk.plist", systemJdk}};
     for (const auto &[file, expected] : files) {
-        auto root = platform::posix::parsePropertyList(readFile(folder / file));
+        auto root = formats::parsePropertyList(readFile(folder / file));
         ASSERT_TRUE(root && root->asDictionary()) << file << " is not a dictionary";
         std::set<std::string> granted;
         for (const auto &[key, value] : root->asDictionary()->entries()) {

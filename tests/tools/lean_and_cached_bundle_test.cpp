@@ -2,8 +2,8 @@
 // machine's JDK 17 and, where it is installed, Temurin 25: the bundles they make do
 // desktop work that needs service-loaded modules, start with the cache after being
 // moved, and start without it when it is stale or gone, their output their own.
+#include "formats/plist_reader.hpp"
 #include "json_reader.hpp"
-#include "platform/posix/plist_reader.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
 
@@ -64,12 +64,12 @@ const Jdk kJdks[] = {
 };
 
 std::vector<std::string> jvmOptions(const fs::path &bundle) {
-    auto root = platform::posix::parsePropertyList(readFile(bundle / "Contents/Info.plist"));
-    const platform::Dictionary *info = root ? root->asDictionary() : nullptr;
-    const platform::Value *options = info ? info->find("JVMOptions") : nullptr;
+    auto root = formats::parsePropertyList(readFile(bundle / "Contents/Info.plist"));
+    const formats::Dictionary *info = root ? root->asDictionary() : nullptr;
+    const formats::Value *options = info ? info->find("JVMOptions") : nullptr;
     std::vector<std::string> texts;
     if (options && options->asArray())
-        for (const platform::Value &entry : *options->asArray())
+        for (const formats::Value &entry : *options->asArray())
             texts.push_back(entry.asString() ? *entry.asString() : "?");
     return texts;
 }

@@ -1,7 +1,7 @@
 // The object-file reader on small real files of each format (tests/tools/object_files,
 // made by its `generate` script) and on damaged and hostile ones built from them.
+#include "formats/object_file/object_file.hpp"
 #include "support/temp_dir.hpp"
-#include "tools/object_file/object_file.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

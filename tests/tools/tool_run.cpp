@@ -1,6 +1,6 @@
 #include "tool_run.hpp"
 
-#include "platform/posix/plist_writer.hpp"
+#include "formats/plist_writer.hpp"
 #include "support/child_process.hpp"
 #include "support/decoding.hpp"
 
@@ -128,9 +128,8 @@ std::string FixtureBundle::executable() const {
     return (path_ / "Contents/MacOS" / name_).string();
 }
 
-void FixtureBundle::writeInfo(const platform::Dictionary &info) const {
-    writeFile("Contents/Info.plist",
-              platform::posix::writePropertyList(info, platform::posix::PlistFormat::Xml));
+void FixtureBundle::writeInfo(const formats::Dictionary &info) const {
+    writeFile("Contents/Info.plist", formats::writePropertyList(info, formats::PlistFormat::Xml));
 }
 
 void FixtureBundle::writeStrings(const std::string &text) const {

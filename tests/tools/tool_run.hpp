@@ -2,7 +2,7 @@
 // the build's paths, fixture bundles, the recording libjli's record.
 #pragma once
 
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -54,7 +54,7 @@ class FixtureBundle {
     const std::filesystem::path &path() const { return path_; }
     std::string executable() const;
 
-    void writeInfo(const platform::Dictionary &info) const;
+    void writeInfo(const formats::Dictionary &info) const;
     // Contents/Resources/en.lproj/Localizable.strings
     void writeStrings(const std::string &text) const;
     std::filesystem::path writeFile(const std::string &relative, const std::string &bytes) const;

@@ -1,6 +1,6 @@
 #include "tools/bundle_inspect/inspecting_platform.hpp"
 
-#include "tools/object_file/object_file.hpp"
+#include "formats/object_file/object_file.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -43,7 +43,7 @@ InspectingPlatform::InspectingPlatform(const std::string &executablePath)
 std::string InspectingPlatform::bundlePath() {
     return provider_.bundlePath();
 }
-platform::Dictionary InspectingPlatform::infoDictionary() {
+formats::Dictionary InspectingPlatform::infoDictionary() {
     return provider_.infoDictionary();
 }
 std::string InspectingPlatform::builtInPlugInsPath() {
@@ -55,7 +55,7 @@ std::optional<std::string> InspectingPlatform::bundleIdentifier() {
 std::string InspectingPlatform::localizedString(const std::string &key) {
     return provider_.localizedString(key);
 }
-std::optional<platform::Dictionary>
+std::optional<formats::Dictionary>
 InspectingPlatform::userDefaultsDictionary(const std::string &key) {
     return provider_.userDefaultsDictionary(key);
 }

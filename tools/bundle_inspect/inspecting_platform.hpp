@@ -54,11 +54,11 @@ class InspectingPlatform : public platform::Platform {
     explicit InspectingPlatform(const std::string &executablePath);
 
     std::string bundlePath() override;
-    platform::Dictionary infoDictionary() override;
+    formats::Dictionary infoDictionary() override;
     std::string builtInPlugInsPath() override;
     std::optional<std::string> bundleIdentifier() override;
     std::string localizedString(const std::string &key) override;
-    std::optional<platform::Dictionary> userDefaultsDictionary(const std::string &key) override;
+    std::optional<formats::Dictionary> userDefaultsDictionary(const std::string &key) override;
 
     platform::FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;

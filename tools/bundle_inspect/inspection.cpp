@@ -3,12 +3,12 @@
 #include "core/debug_log.hpp"
 #include "core/info_keys.hpp"
 #include "core/launch_error.hpp"
+#include "formats/object_file/object_file.hpp"
 #include "launcher/launch.hpp"
 #include "runtime/runtime_selection.hpp"
 #include "tools/bundle_inspect/argument_sources.hpp"
 #include "tools/bundle_inspect/inspecting_platform.hpp"
 #include "tools/bundle_inspect/problems.hpp"
-#include "tools/object_file/object_file.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -42,8 +42,8 @@ std::string executableName(const fs::path &bundle) {
     const fs::path macOS = bundle / "Contents/MacOS";
     try {
         platform::posix::PosixPlatform reader((macOS / "_").string());
-        const platform::Dictionary info = reader.infoDictionary();
-        const platform::Value *named = info.find(core::info_key::CFBundleExecutable);
+        const formats::Dictionary info = reader.infoDictionary();
+        const formats::Value *named = info.find(core::info_key::CFBundleExecutable);
         const std::string *text = named ? named->asString() : nullptr;
         if (text && !text->empty() && text->find('/') == std::string::npos)
             return *text;

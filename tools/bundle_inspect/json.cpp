@@ -1,6 +1,6 @@
 #include "tools/bundle_inspect/json.hpp"
 
-#include "platform/posix/unicode.hpp"
+#include "formats/unicode.hpp"
 
 #include <cstdio>
 
@@ -57,7 +57,7 @@ std::string quote(const std::string &text) {
     for (std::size_t i = 0; i < text.size();) {
         auto c = static_cast<unsigned char>(text[i]);
         std::size_t next = i;
-        const std::size_t length = platform::posix::decodeUtf8(text, next) ? next - i : 0;
+        const std::size_t length = formats::decodeUtf8(text, next) ? next - i : 0;
         if (length == 0) {
             out += "\\ufffd";
             ++i;

@@ -3,11 +3,11 @@
 #include "core/info_keys.hpp"
 #include "core/info_values.hpp"
 #include "core/text.hpp"
-#include "platform/path_text.hpp"
-#include "platform/restrict_false_positive.hpp"
+#include "formats/jar_manifest.hpp"
+#include "sys/path_text.hpp"
+#include "sys/restrict_false_positive.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
 #include "tools/bundle_make/cache_inputs.hpp"
-#include "tools/bundle_make/jar_manifest.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -115,7 +115,7 @@ class Checker {
             core::infoText(*info_, core::info_key::JVMJARLauncher);
         const bool jnlp = info_->contains(core::info_key::JVMJNLPLauncher);
         if (jarLauncher) {
-            std::string jar = platform::appendPathComponent(javaDirectory(), *jarLauncher);
+            std::string jar = sys::appendPathComponent(javaDirectory(), *jarLauncher);
             FileKind kind = provider_.fileKind(jar);
             if (kind == FileKind::Missing)
                 add("JVMJARLauncher names " + jar + ", which does not exist.");
@@ -156,7 +156,7 @@ class Checker {
             // The JVM takes a relative entry from its working directory.
             if (!workingDirectory_)
                 return;
-            path = platform::appendPathComponent(*workingDirectory_, expanded);
+            path = sys::appendPathComponent(*workingDirectory_, expanded);
         }
         if (provider_.fileKind(path) != FileKind::Missing)
             return;
@@ -201,16 +201,16 @@ class Checker {
             pending.pop_back();
             std::optional<std::string> manifest;
             try {
-                manifest = bundle_make::readJarManifest(jar);
+                manifest = formats::readJarManifest(jar);
             } catch (const std::exception &) {
                 continue; // not a zip: the JVM says so when it opens it
             }
             if (!manifest)
                 continue;
-            for (const std::string &entry : bundle_make::manifestClassPath(*manifest)) {
+            for (const std::string &entry : formats::manifestClassPath(*manifest)) {
                 const std::string where =
                     "The manifest of " + jar.string() + " names '" + entry + "' in its Class-Path";
-                if (bundle_make::isAbsoluteClassPathEntry(entry)) {
+                if (formats::isAbsoluteClassPathEntry(entry)) {
                     add(where + ", an absolute place outside the bundle: it is there only on "
                                 "machines that have it.");
                     continue;
@@ -258,8 +258,7 @@ class Checker {
     void checkJnlpRuntime() {
         if (!info_->contains(core::info_key::JVMJNLPLauncher) || !state_.runtimePath)
             return;
-        std::string deployJar =
-            platform::appendPathComponent(*state_.runtimePath, "lib/deploy.jar");
+        std::string deployJar = sys::appendPathComponent(*state_.runtimePath, "lib/deploy.jar");
         if (provider_.fileKind(deployJar) != FileKind::File)
             add("JNLP mode needs " + deployJar +
                 ", which is not there: the JNLP launcher class lives in the deploy.jar of Java 8 "
@@ -291,18 +290,18 @@ class Checker {
         BL_RESTRICT_FALSE_POSITIVE_BEGIN
         const std::string outer = "/" + core::replaceAll(*identifier, ".", "/") + "/";
         BL_RESTRICT_FALSE_POSITIVE_END
-        std::optional<platform::Dictionary> stored = provider_.userDefaultsDictionary(outer);
-        const platform::Value *inner = stored ? stored->find("JVMOptions/") : nullptr;
+        std::optional<formats::Dictionary> stored = provider_.userDefaultsDictionary(outer);
+        const formats::Value *inner = stored ? stored->find("JVMOptions/") : nullptr;
         if (inner && !inner->asDictionary()) {
             add("The user's defaults hold " + outer + "JVMOptions/ as " +
-                platform::kindName(*inner) + ", not a dictionary; the launcher passes it over.");
+                formats::kindName(*inner) + ", not a dictionary; the launcher passes it over.");
             return;
         }
         if (inner)
             for (const auto &[key, value] : inner->asDictionary()->entries())
                 if (!value.asString())
                     add("The user's defaults hold " + outer + "JVMOptions/" + key + " as " +
-                        platform::kindName(value) + ", not a text; the launcher passes it over.");
+                        formats::kindName(value) + ", not a text; the launcher passes it over.");
     }
 
     void checkFailureTexts() {
@@ -332,7 +331,7 @@ class Checker {
     const core::LaunchState &state_;
     platform::Platform &provider_;
     std::string bundlePath_;
-    std::optional<platform::Dictionary> info_;
+    std::optional<formats::Dictionary> info_;
     std::optional<std::string> workingDirectory_;
     std::vector<std::string> problems_;
 };

@@ -1,6 +1,6 @@
 #include "tools/bundle_inspect/terminal_text.hpp"
 
-#include "platform/posix/unicode.hpp"
+#include "formats/unicode.hpp"
 
 #include <cstddef>
 #include <cstdio>
@@ -24,7 +24,7 @@ std::string shown(const std::string &text, LineFeeds lineFeeds) {
     for (std::size_t at = 0; at < text.size();) {
         const auto c = static_cast<unsigned char>(text[at]);
         std::size_t next = at;
-        const std::optional<char32_t> point = platform::posix::decodeUtf8(text, next);
+        const std::optional<char32_t> point = formats::decodeUtf8(text, next);
         if (c == '\n') {
             out += lineFeeds == LineFeeds::Kept ? "\n" : "\\n";
         } else if (c == '\r') {

@@ -37,18 +37,18 @@ std::optional<int> parseSeconds(const std::optional<std::string> &text) {
     return std::stoi(*text);
 }
 
-platform::Array textsOf(const platform::Dictionary &info, const std::string &key) {
-    const platform::Value *value = info.find(key);
-    const platform::Array *list = value ? value->asArray() : nullptr;
-    return list ? *list : platform::Array();
+formats::Array textsOf(const formats::Dictionary &info, const std::string &key) {
+    const formats::Value *value = info.find(key);
+    const formats::Array *list = value ? value->asArray() : nullptr;
+    return list ? *list : formats::Array();
 }
 
 // The class path the bundle keeps: the jars in the order bundle-make placed them,
 // unless the Info.plist names one already.
-platform::Array keptClassPath(const TrainingPlan &plan, const platform::Dictionary &info) {
+formats::Array keptClassPath(const TrainingPlan &plan, const formats::Dictionary &info) {
     if (info.contains(core::info_key::JVMClassPath))
         return textsOf(info, core::info_key::JVMClassPath);
-    platform::Array entries;
+    formats::Array entries;
     for (const std::string &jar : plan.jarNames)
         entries.emplace_back(kAppRoot + "/Contents/Java/" + jar);
     return entries;
@@ -57,9 +57,9 @@ platform::Array keptClassPath(const TrainingPlan &plan, const platform::Dictiona
 // The same entries relative to the bundle, for a run whose working directory is the
 // bundle: a Java 17-23 archive keeps the class path as the JVM was given it, so an
 // archive made with relative entries still matches once the bundle has moved.
-platform::Array relativeClassPath(const platform::Array &entries) {
-    platform::Array relative;
-    for (const platform::Value &entry : entries) {
+formats::Array relativeClassPath(const formats::Array &entries) {
+    formats::Array relative;
+    for (const formats::Value &entry : entries) {
         std::string text = entry.asString() ? *entry.asString() : std::string();
         if (text.starts_with(kAppRoot + "/"))
             text = text.substr(kAppRoot.size() + 1);
@@ -68,8 +68,8 @@ platform::Array relativeClassPath(const platform::Array &entries) {
     return relative;
 }
 
-platform::Array withOptions(const std::vector<std::string> &first, const platform::Array &rest) {
-    platform::Array options(first.begin(), first.end());
+formats::Array withOptions(const std::vector<std::string> &first, const formats::Array &rest) {
+    formats::Array options(first.begin(), first.end());
     options.insert(options.end(), rest.begin(), rest.end());
     return options;
 }
@@ -102,18 +102,18 @@ TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime 
     return plan;
 }
 
-platform::Dictionary
+formats::Dictionary
 trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::string &name,
-                  const platform::Dictionary &info,
-                  const std::function<void(const platform::Dictionary &)> &writeInfo) {
+                  const formats::Dictionary &info,
+                  const std::function<void(const formats::Dictionary &)> &writeInfo) {
     const bool aotCache = plan.majorVersion >= kFirstAotCacheVersion;
     const std::string fileName = aotCache ? kAotCacheName : kClassDataArchiveName;
     const fs::path cache = bundle / "Contents/Resources" / fileName;
     const std::string kept = kAppRoot + "/Contents/Resources/" + fileName;
-    const platform::Array options = textsOf(info, core::info_key::JVMOptions);
+    const formats::Array options = textsOf(info, core::info_key::JVMOptions);
 
-    platform::Dictionary training = info;
-    platform::Dictionary result = info;
+    formats::Dictionary training = info;
+    formats::Dictionary result = info;
     if (aotCache) {
         training.set(core::info_key::JVMOptions,
                      withOptions({"-XX:AOTCacheOutput=" + cache.string()}, options));
@@ -122,7 +122,7 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
             use.push_back(option);
         result.set(core::info_key::JVMOptions, withOptions(use, options));
     } else {
-        const platform::Array classPath = keptClassPath(plan, info);
+        const formats::Array classPath = keptClassPath(plan, info);
         training.set(core::info_key::JVMOptions,
                      withOptions({"-XX:ArchiveClassesAtExit=" + cache.string()}, options));
         training.set(core::info_key::JVMClassPath, relativeClassPath(classPath));

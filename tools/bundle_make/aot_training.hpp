@@ -4,7 +4,7 @@
 // cache, Java 17 to 23 a dynamic class-data archive.
 #pragma once
 
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 #include "tools/bundle_make/runnable_runtime.hpp"
 
 #include <filesystem>
@@ -43,9 +43,9 @@ TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime 
 // `writeInfo` has written the Info.plist for that run, and returns the Info.plist the
 // bundle keeps: `info` with the options that use the cache. Throws std::runtime_error,
 // with the end of the application's output, when the run fails or makes no cache.
-platform::Dictionary
+formats::Dictionary
 trainStagedBundle(const TrainingPlan &plan, const std::filesystem::path &bundle,
-                  const std::string &name, const platform::Dictionary &info,
-                  const std::function<void(const platform::Dictionary &)> &writeInfo);
+                  const std::string &name, const formats::Dictionary &info,
+                  const std::function<void(const formats::Dictionary &)> &writeInfo);
 
 } // namespace bundle_make

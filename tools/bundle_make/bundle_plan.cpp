@@ -2,10 +2,10 @@
 
 #include "core/info_keys.hpp"
 #include "core/major_version.hpp"
+#include "formats/jar_manifest.hpp"
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/info_texts.hpp"
 #include "tools/bundle_make/input_checks.hpp"
-#include "tools/bundle_make/jar_manifest.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <algorithm>
@@ -160,7 +160,7 @@ void checkJarsReached(const JavaFiles &files, const std::string &jarLauncher) {
         pending.pop_back();
         std::optional<std::string> manifest;
         try {
-            manifest = readJarManifest(jar->source);
+            manifest = formats::readJarManifest(jar->source);
         } catch (const std::exception &unreadable) {
             throw UsageError(std::string(unreadable.what()) +
                              " Its manifest is needed to tell which jars the JAR launcher "
@@ -168,7 +168,7 @@ void checkJarsReached(const JavaFiles &files, const std::string &jarLauncher) {
         }
         if (!manifest)
             continue;
-        for (const std::string &entry : manifestClassPath(*manifest)) {
+        for (const std::string &entry : formats::manifestClassPath(*manifest)) {
             const fs::path named = (fs::path("Contents/Java") / entry).lexically_normal();
             if (named.parent_path() != "Contents/Java")
                 continue;
@@ -472,15 +472,15 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     return checked;
 }
 
-platform::Array textList(const std::vector<std::string> &texts) {
-    return platform::Array(texts.begin(), texts.end());
+formats::Array textList(const std::vector<std::string> &texts) {
+    return formats::Array(texts.begin(), texts.end());
 }
 
 // The jars in the order the --jar options gave them, a folder's by name: which of two
 // jars wins for a class is the packager's choice, and a scan of Contents/Java (in name
 // order) would not keep it.
-platform::Array classPathOf(const std::vector<PlacedFile> &files) {
-    platform::Array entries;
+formats::Array classPathOf(const std::vector<PlacedFile> &files) {
+    formats::Array entries;
     entries.reserve(files.size());
     for (const PlacedFile &file : files)
         entries.emplace_back("$APP_ROOT/Contents/Java/" + file.name);
@@ -488,9 +488,9 @@ platform::Array classPathOf(const std::vector<PlacedFile> &files) {
 }
 
 // The Info.plist of inputs checkInputs has taken.
-platform::Dictionary infoDictionary(const MakeOptions &options, const CheckedInputs &checked) {
+formats::Dictionary infoDictionary(const MakeOptions &options, const CheckedInputs &checked) {
     const BundlePlan &plan = checked.plan;
-    platform::Dictionary info;
+    formats::Dictionary info;
     info.set(core::info_key::CFBundleDevelopmentRegion, "en");
     info.set(core::info_key::CFBundleExecutable, plan.name);
     info.set(core::info_key::CFBundleIdentifier, *options.identifier);
@@ -516,7 +516,7 @@ platform::Dictionary infoDictionary(const MakeOptions &options, const CheckedInp
     if (!options.options.empty())
         info.set(core::info_key::JVMOptions, textList(options.options));
     if (!options.defaultOptions.empty()) {
-        platform::Dictionary defaults;
+        formats::Dictionary defaults;
         for (const auto &[key, value] : options.defaultOptions)
             defaults.set(key, value);
         info.set(core::info_key::JVMDefaultOptions, std::move(defaults));

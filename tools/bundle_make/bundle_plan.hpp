@@ -2,7 +2,7 @@
 // anything is written: every refusal is raised here.
 #pragma once
 
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 #include "tools/bundle_make/aot_training.hpp"
 #include "tools/bundle_make/jlink_runtime.hpp"
 #include "tools/bundle_make/launcher_copy.hpp"
@@ -36,7 +36,7 @@ struct BundlePlan {
     std::optional<RuntimeSource> runtime;
     bool linkRuntime = false;
     bool exactVersion = false; // a JNLP application needs exactly its Java version
-    platform::Dictionary info;
+    formats::Dictionary info;
     std::optional<LeanRuntimePlan> leanRuntime; // jlink makes the runtime placed
     std::optional<TrainingPlan> training;       // a start-up cache is made
     std::vector<PlacedResource> resources;      // the icon among them

@@ -1,7 +1,7 @@
 #include "tools/bundle_make/bundle_writer.hpp"
 
-#include "platform/posix/plist_reader.hpp"
-#include "platform/posix/plist_writer.hpp"
+#include "formats/plist_reader.hpp"
+#include "formats/plist_writer.hpp"
 #include "tools/bundle_make/failure_texts.hpp"
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/staging_folder.hpp"
@@ -15,16 +15,15 @@ namespace bundle_make {
 namespace {
 
 // The Info.plist as the launcher will read it: it must come back as the same keys.
-void checkReadsBack(const std::string &xml, const platform::Dictionary &info) {
-    std::optional<platform::Value> read = platform::posix::parsePropertyList(xml);
-    const platform::Dictionary *dictionary = read ? read->asDictionary() : nullptr;
+void checkReadsBack(const std::string &xml, const formats::Dictionary &info) {
+    std::optional<formats::Value> read = formats::parsePropertyList(xml);
+    const formats::Dictionary *dictionary = read ? read->asDictionary() : nullptr;
     if (!dictionary || dictionary->size() != info.size())
         throw std::runtime_error("The Info.plist written does not read back as written.");
 }
 
-void writeInfo(const fs::path &contents, const platform::Dictionary &info) {
-    const std::string xml =
-        platform::posix::writePropertyList(info, platform::posix::PlistFormat::Xml);
+void writeInfo(const fs::path &contents, const formats::Dictionary &info) {
+    const std::string xml = formats::writePropertyList(info, formats::PlistFormat::Xml);
     checkReadsBack(xml, info);
     fs::remove(contents / "Info.plist");
     writeNewFile(contents / "Info.plist", xml);
@@ -67,7 +66,7 @@ void writeBundle(const BundlePlan &plan) {
     // The training run starts the finished bundle; then the Info.plist names its cache.
     if (plan.training)
         writeInfo(contents, trainStagedBundle(*plan.training, staging.path(), plan.name, plan.info,
-                                              [&contents](const platform::Dictionary &training) {
+                                              [&contents](const formats::Dictionary &training) {
                                                   writeInfo(contents, training);
                                               }));
 

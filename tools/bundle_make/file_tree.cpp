@@ -1,8 +1,8 @@
 #include "tools/bundle_make/file_tree.hpp"
 
-#include "platform/posix/file_descriptor.hpp"
-#include "platform/posix/retry_interrupted.hpp"
-#include "platform/posix/write_all.hpp"
+#include "sys/file_descriptor.hpp"
+#include "sys/retry_interrupted.hpp"
+#include "sys/write_all.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,7 +23,7 @@ namespace {
 }
 
 void writeAll(int fd, const char *data, std::size_t count, const fs::path &path) {
-    if (!platform::posix::writeAll(fd, std::string_view(data, count)))
+    if (!sys::writeAll(fd, std::string_view(data, count)))
         fail("cannot write the file", path, errno);
 }
 
@@ -32,7 +32,7 @@ void writeAll(int fd, const char *data, std::size_t count, const fs::path &path)
 // disk is reported with what the system said and the file it was writing.
 template <typename Fill>
 void writeFile(const fs::path &path, std::optional<mode_t> mode, Fill fill) {
-    platform::posix::FileDescriptor out(
+    sys::FileDescriptor out(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666));
     if (!out.valid())
         fail("cannot create the file", path, errno);
@@ -46,15 +46,15 @@ void writeFile(const fs::path &path, std::optional<mode_t> mode, Fill fill) {
 // Copies a regular file to a new file; the permission bits are the source's unless
 // given.
 void copyRegularFile(const fs::path &from, const fs::path &to, std::optional<mode_t> mode) {
-    platform::posix::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    sys::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!in.valid() || ::fstat(in.get(), &info) != 0)
         fail("cannot read the file", from, errno);
     writeFile(to, mode.value_or(info.st_mode & 07777), [&](int fd) {
         char buffer[65536];
         for (;;) {
-            const ssize_t count = platform::posix::retryInterrupted(
-                [&] { return ::read(in.get(), buffer, sizeof buffer); });
+            const ssize_t count =
+                sys::retryInterrupted([&] { return ::read(in.get(), buffer, sizeof buffer); });
             if (count < 0)
                 fail("cannot read the file", from, errno);
             if (count == 0)

@@ -90,7 +90,7 @@ void checkExtraInfoTexts(const std::vector<std::pair<std::string, std::string>> 
     }
 }
 
-void addExtraInfoTexts(platform::Dictionary &info,
+void addExtraInfoTexts(formats::Dictionary &info,
                        const std::vector<std::pair<std::string, std::string>> &texts) {
     for (const auto &[key, value] : texts)
         info.set(key, value);

@@ -3,7 +3,7 @@
 // value is not a text.
 #pragma once
 
-#include "platform/value.hpp"
+#include "formats/value.hpp"
 
 #include <string>
 #include <utility>
@@ -16,7 +16,7 @@ namespace bundle_make {
 void checkExtraInfoTexts(const std::vector<std::pair<std::string, std::string>> &texts);
 
 // Adds the keys to `info`.
-void addExtraInfoTexts(platform::Dictionary &info,
+void addExtraInfoTexts(formats::Dictionary &info,
                        const std::vector<std::pair<std::string, std::string>> &texts);
 
 } // namespace bundle_make

@@ -1,6 +1,6 @@
 #include "tools/bundle_make/input_checks.hpp"
 
-#include "platform/posix/unicode.hpp"
+#include "formats/unicode.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <cstddef>
@@ -24,7 +24,7 @@ bool hasControlCharacter(const std::string &text) {
 }
 
 void checkUtf8(const std::string &what, const std::string &text) {
-    if (!platform::posix::isValidUtf8(text))
+    if (!formats::isValidUtf8(text))
         throw UsageError(what + " is not valid UTF-8 text.");
 }
 
@@ -107,7 +107,7 @@ void checkPlistText(const std::string &option, const std::string &text) {
     checkUtf8("The value of " + option, text);
     // The text is valid, so the decoding stops only at its end.
     std::size_t pos = 0;
-    while (const std::optional<char32_t> decoded = platform::posix::decodeUtf8(text, pos)) {
+    while (const std::optional<char32_t> decoded = formats::decodeUtf8(text, pos)) {
         const char32_t point = *decoded;
         // XML keeps tab and line feed; it cannot hold the other control characters, and
         // a parser turns a carriage return into a line feed.

@@ -1,10 +1,10 @@
 #include "tools/bundle_make/launcher_copy.hpp"
 
-#include "platform/posix/task_runner.hpp"
+#include "formats/object_file/object_file.hpp"
+#include "sys/task_runner.hpp"
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/launcher_source.hpp"
 #include "tools/bundle_make/usage_error.hpp"
-#include "tools/object_file/object_file.hpp"
 
 #include <iostream>
 #include <system_error>
@@ -20,8 +20,8 @@ constexpr fs::perms kLibraryMode = fs::perms(0644);
 
 // strip writes the stripped copy itself; the source is left as it is.
 void stripInto(const fs::path &from, const fs::path &to, const std::string &strip) {
-    platform::posix::ProcessResult result =
-        platform::posix::runProcess(strip, {"--strip-all", "-o", to.string(), from.string()});
+    sys::ProcessResult result =
+        sys::runProcess(strip, {"--strip-all", "-o", to.string(), from.string()});
     if (result.exitStatus != 0) {
         std::string reason = result.standardError;
         while (!reason.empty() && reason.back() == '\n')
@@ -52,7 +52,7 @@ LauncherCopy examineLauncher(const fs::path &source) {
 void placeLauncher(const LauncherCopy &launcher, const fs::path &to) {
     std::optional<std::string> strip;
     if (launcher.forThisMachine) {
-        strip = platform::posix::findExecutableOnPath("strip");
+        strip = sys::findExecutableOnPath("strip");
         if (!strip)
             std::cerr << "bundle-make: strip (binutils) is not installed; the launcher is "
                          "copied with its symbols\n";

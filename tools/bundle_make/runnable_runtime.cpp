@@ -1,8 +1,8 @@
 #include "tools/bundle_make/runnable_runtime.hpp"
 
 #include "core/major_version.hpp"
+#include "formats/object_file/object_file.hpp"
 #include "tools/bundle_make/usage_error.hpp"
-#include "tools/object_file/object_file.hpp"
 
 #include <fstream>
 #include <optional>

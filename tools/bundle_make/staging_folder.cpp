@@ -1,6 +1,6 @@
 #include "tools/bundle_make/staging_folder.hpp"
 
-#include "platform/restrict_false_positive.hpp"
+#include "sys/restrict_false_positive.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -67,7 +67,7 @@ TEST_F(ClassPath, TheFirstFormThatAppliesMakesThePropertyValue) {
              return f.bundle + "/Contents/Java/app.jar:lib/extra.jar:" + f.bundle + f.bundle + "S";
          }},
         {"explicit empty list, no Java folder",
-         [](CommandFixture &f) { f.set("JVMClassPath", platform::Array{}); },
+         [](CommandFixture &f) { f.set("JVMClassPath", formats::Array{}); },
          [](const CommandFixture &) { return std::string(); }},
         {"scan of an empty Java folder",
          [](CommandFixture &f) { f.dir.mkdir("App.app/Contents/Java"); },

@@ -36,7 +36,7 @@ struct CommandFixture {
         state.bundlePath = bundle;
     }
 
-    void set(const std::string &key, platform::Value value) {
+    void set(const std::string &key, formats::Value value) {
         state.info.set(key, std::move(value));
     }
 
@@ -61,18 +61,18 @@ template <class Call> std::optional<core::LaunchError> errorOf(Call &&call) {
     return std::nullopt;
 }
 
-inline platform::Array texts(std::initializer_list<const char *> items) {
-    platform::Array array;
+inline formats::Array texts(std::initializer_list<const char *> items) {
+    formats::Array array;
     for (const char *item : items)
         array.emplace_back(item);
     return array;
 }
 
-inline platform::Dictionary
+inline formats::Dictionary
 textDictionary(std::initializer_list<std::pair<const char *, const char *>> items) {
-    platform::Dictionary dictionary;
+    formats::Dictionary dictionary;
     for (const auto &[key, value] : items)
-        dictionary.set(key, platform::Value(value));
+        dictionary.set(key, formats::Value(value));
     return dictionary;
 }
 

@@ -10,8 +10,8 @@ using command_testing::CommandFixture;
 using command_testing::errorOf;
 using command_testing::textDictionary;
 using command_testing::texts;
-using platform::Dictionary;
-using platform::Value;
+using formats::Dictionary;
+using formats::Value;
 
 namespace {
 

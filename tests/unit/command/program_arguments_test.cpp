@@ -39,14 +39,14 @@ TEST(PsnArgument, MatchesTheWholeTextOnly) {
 TEST_F(ProgramArguments, TheFilterRemovesPsnArgumentsOnlyWhenAskedAndKeepsThePointers) {
     struct Case {
         const char *name;
-        std::optional<platform::Value> ignorePsn;
+        std::optional<formats::Value> ignorePsn;
         std::vector<std::string> args;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
         {"one removed", true, {"-psn_0_12345", "report.txt"}, {"report.txt"}},
         {"several, together and apart",
-         platform::Value("YES"),
+         formats::Value("YES"),
          {"-psn_0_1", "-psn_1_22", "a", "-psn_0_12x", "-psn_2_3", "b"},
          {"a", "-psn_0_12x", "b"}},
         {"only a psn argument", true, {"-psn_0_12345"}, {}},

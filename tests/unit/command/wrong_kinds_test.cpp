@@ -7,12 +7,12 @@ using command_testing::CommandFixture;
 using command_testing::errorOf;
 using command_testing::textDictionary;
 using command_testing::texts;
-using platform::Value;
+using formats::Value;
 
 TEST(WrongKinds, StopTheLaunchWithAReasonNamingTheKey) {
-    platform::Dictionary numberInside = textDictionary({{"a", "-Da"}});
+    formats::Dictionary numberInside = textDictionary({{"a", "-Da"}});
     numberInside.set("heap", Value(512));
-    platform::Array mixed = texts({"a.jar"});
+    formats::Array mixed = texts({"a.jar"});
     mixed.emplace_back(7);
     const std::pair<const char *, Value> cases[] = {
         {"JVMOptions", Value("-Xmx1g")},
@@ -32,7 +32,7 @@ TEST(WrongKinds, StopTheLaunchWithAReasonNamingTheKey) {
         f.set("JVMMainClassName", "com.example.Main");
         f.set(key, value);
         auto error = errorOf([&] { f.runAllSteps(); });
-        ASSERT_TRUE(error) << key << " holding " << platform::kindName(value);
+        ASSERT_TRUE(error) << key << " holding " << formats::kindName(value);
         EXPECT_EQ(error->name(), "JavaLaunchError");
         EXPECT_EQ(error->reason().rfind(std::string("The Info.plist key ") + key + " must be ", 0),
                   0u)

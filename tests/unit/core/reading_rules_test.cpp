@@ -3,13 +3,13 @@
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
-#include "platform/path_text.hpp"
-#include "platform/value.hpp"
+#include "formats/value.hpp"
+#include "sys/path_text.hpp"
 
 #include <gtest/gtest.h>
 
-using platform::Dictionary;
-using platform::Value;
+using formats::Dictionary;
+using formats::Value;
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(BooleanReading, BooleansAndNumbers) {
 TEST(BooleanReading, AbsentIsFalseAndOtherKindsAreAClearError) {
     EXPECT_FALSE(core::infoBoolean(Dictionary(), "JVMDebug"));
     try {
-        readAsBoolean(Value(platform::Array{Value("YES")}));
+        readAsBoolean(Value(formats::Array{Value("YES")}));
         FAIL() << "a list has no boolean reading";
     } catch (const core::LaunchError &error) {
         EXPECT_EQ(error.name(), "JavaLaunchError");
@@ -60,12 +60,12 @@ TEST(BooleanReading, AbsentIsFalseAndOtherKindsAreAClearError) {
 TEST(InfoValues, WrongKindsNameTheKeyAndTheKindExpected) {
     Dictionary info;
     info.set("JVMOptions", Value("-Xmx1g"));
-    info.set("JVMArguments", Value(platform::Array{Value("a"), Value(3)}));
+    info.set("JVMArguments", Value(formats::Array{Value("a"), Value(3)}));
     info.set("JVMDefaultOptions", Value(Dictionary()));
     Dictionary withNumber;
     withNumber.set("heap", Value(512));
     info.set("Bad", Value(withNumber));
-    info.set("JVMMainClassName", Value(platform::Array{}));
+    info.set("JVMMainClassName", Value(formats::Array{}));
 
     auto reasonOf = [](auto &&read) -> std::string {
         try {
@@ -109,9 +109,9 @@ TEST(SubstituteInteger, FillsOnePlaceholderAndLeavesTheRestLiteral) {
 }
 
 TEST(AppendPathComponent, JoinsWithExactlyOneSeparator) {
-    EXPECT_EQ(platform::appendPathComponent("/R", "lib/deploy.jar"), "/R/lib/deploy.jar");
-    EXPECT_EQ(platform::appendPathComponent("/R/", "lib/deploy.jar"), "/R/lib/deploy.jar");
-    EXPECT_EQ(platform::appendPathComponent("/B/Contents/PlugIns", ""), "/B/Contents/PlugIns");
-    EXPECT_EQ(platform::appendPathComponent("/", "x"), "/x");
-    EXPECT_EQ(platform::appendPathComponent("", "x"), "x");
+    EXPECT_EQ(sys::appendPathComponent("/R", "lib/deploy.jar"), "/R/lib/deploy.jar");
+    EXPECT_EQ(sys::appendPathComponent("/R/", "lib/deploy.jar"), "/R/lib/deploy.jar");
+    EXPECT_EQ(sys::appendPathComponent("/B/Contents/PlugIns", ""), "/B/Contents/PlugIns");
+    EXPECT_EQ(sys::appendPathComponent("/", "x"), "/x");
+    EXPECT_EQ(sys::appendPathComponent("", "x"), "x");
 }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using core::LaunchState;
-using platform::Value;
+using formats::Value;
 using testing_support::FakePlatform;
 
 namespace {
@@ -51,16 +51,16 @@ TEST_F(FirstSteps, OpeningLineOnlyWhenDebugging) {
 }
 
 TEST_F(FirstSteps, ABundleNameOfAnotherKindIsShownAsItIs) {
-    platform::Dictionary nested;
+    formats::Dictionary nested;
     nested.set("en", Value("Viewer"));
     const std::pair<Value, const char *> cases[] = {
         {Value(42), "42"},
         {Value(-1.5), "-1.5"},
         {Value(true), "1"},
-        {Value(platform::Array{Value("a"), Value(2)}), "(a, 2)"},
+        {Value(formats::Array{Value("a"), Value(2)}), "(a, 2)"},
         {Value(nested), "{en = Viewer; }"},
-        {Value(platform::Data{{0x01, 0xab, 0, 0xff, 0x10}}), "<01ab00ff 10>"},
-        {Value(platform::Date{86400.5}), "2001-01-02 00:00:00 +0000"},
+        {Value(formats::Data{{0x01, 0xab, 0, 0xff, 0x10}}), "<01ab00ff 10>"},
+        {Value(formats::Date{86400.5}), "2001-01-02 00:00:00 +0000"},
     };
     for (const auto &[name, shown] : cases) {
         FakePlatform debugging;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-using platform::Value;
+using formats::Value;
 using testing_support::FakePlatform;
 using testing_support::TempDir;
 
@@ -140,7 +140,7 @@ TEST_F(Entry, ExitStatusIsWhatJLILaunchReturns) {
 }
 
 TEST_F(Entry, AFailedLaunchShowsTheLocalizedReasonAndExitsOne) {
-    fake.info = platform::Dictionary();
+    fake.info = formats::Dictionary();
     fake.info.set("JVMRuntime", Value("rt"));
     fake.strings["MainClassNameRequired"] = "Viewer names no main class.";
     char command[] = "App";
@@ -182,7 +182,7 @@ TEST_F(Entry, EveryFailureEndsInTheAlertAndStatusOne) {
         SCOPED_TRACE(c.what);
         struct Broken : FakePlatform {
             std::function<void()> fail;
-            platform::Dictionary infoDictionary() override {
+            formats::Dictionary infoDictionary() override {
                 fail();
                 return {};
             }
@@ -262,7 +262,7 @@ int rerunningLaunch(int argc, char **argv, int, const char **, int, const char *
                     const char *, const char *, const char *, unsigned char, unsigned char,
                     unsigned char, int) {
     if (launcher::launchCount == 1) {
-        platform::Dictionary withoutMainClass;
+        formats::Dictionary withoutMainClass;
         withoutMainClass.set("JVMRuntime", Value("rt"));
         withoutMainClass.set("JVMRunPrivileged", Value(true));
         rerunPlatform->info = withoutMainClass;

@@ -1,5 +1,5 @@
+#include "formats/apple_script_parser.hpp"
 #include "launcher/bundle_configuration.hpp"
-#include "platform/posix/apple_script_parser.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "support/temp_dir.hpp"
 
@@ -15,8 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::posix::privilegedShellCommand;
-using platform::posix::unescapeAppleScriptString;
+using formats::privilegedShellCommand;
+using formats::unescapeAppleScriptString;
 using testing_support::readFile;
 using testing_support::TempDir;
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-using platform::Dictionary;
+using formats::Dictionary;
 using platform::posix::PosixPlatform;
 using testing_support::TempDir;
 

@@ -1,9 +1,9 @@
 // The user defaults of the Linux provider are the application's own Java preferences:
 // entries stored by a real JVM through java.util.prefs are read back here, and broken
 // or hostile stores are refused without leaving the user root.
+#include "formats/prefs_xml.hpp"
 #include "platform/posix/java_prefs.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/prefs_xml.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-using platform::Dictionary;
+using formats::Dictionary;
+using formats::parsePrefsXml;
 using platform::posix::altBase64Decode;
 using platform::posix::altBase64Encode;
 using platform::posix::javaPrefsFolderName;
@@ -22,7 +23,6 @@ using platform::posix::javaPrefsNodeName;
 using platform::posix::javaPrefsUserRoot;
 using platform::posix::javaPrefsUserRootFor;
 using platform::posix::jvmSystemProperties;
-using platform::posix::parsePrefsXml;
 using platform::posix::readJavaPrefsNode;
 using testing_support::TempDir;
 

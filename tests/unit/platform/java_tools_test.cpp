@@ -1,6 +1,6 @@
 // The Linux stand-ins for java_home and the plug-in's java, over fixture Java homes
 // in real folders: which home answers, in which output form, and what is passed over.
-#include "platform/java_release.hpp"
+#include "formats/java_release.hpp"
 #include "platform/posix/java_tools.hpp"
 #include "support/temp_dir.hpp"
 
@@ -48,7 +48,7 @@ TEST(JavaRelease, ReadsTheJavaVersionLine) {
         {"", std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(platform::javaReleaseVersion(c.text), c.version) << c.text;
+        EXPECT_EQ(formats::javaReleaseVersion(c.text), c.version) << c.text;
 }
 
 TEST(JavaHomeStandIn, AnswersWithTheNewestMatchingJdkOrUnable) {

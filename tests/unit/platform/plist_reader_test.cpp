@@ -1,7 +1,7 @@
 // Property lists from bytes: every kind of value, both formats, and bytes that are not
 // a property list.
-#include "platform/posix/plist_reader.hpp"
-#include "platform/posix/unicode.hpp"
+#include "formats/plist_reader.hpp"
+#include "formats/unicode.hpp"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-using platform::Array;
-using platform::Data;
-using platform::Date;
-using platform::Dictionary;
-using platform::Value;
-using platform::posix::isValidUtf8;
-using platform::posix::parsePropertyList;
+using formats::Array;
+using formats::Data;
+using formats::Date;
+using formats::Dictionary;
+using formats::isValidUtf8;
+using formats::parsePropertyList;
+using formats::Value;
 
 namespace {
 
@@ -125,7 +125,7 @@ template <typename T> const T &as(const Dictionary &dictionary, const std::strin
     if (!value)
         return none;
     const T *typed = std::get_if<T>(&value->v);
-    EXPECT_NE(typed, nullptr) << key << " is " << platform::kindName(*value);
+    EXPECT_NE(typed, nullptr) << key << " is " << formats::kindName(*value);
     return typed ? *typed : none;
 }
 
@@ -207,7 +207,7 @@ TEST(PropertyListReader, ReadsUtf16TextsOfAnyLength) {
     const std::u16string longKey = u"a key longer than fifteen units: \u00E9";
     std::optional<Value> root = parsePropertyList(binaryEntry(longKey, u"\u20AC"));
     ASSERT_TRUE(root && root->asDictionary());
-    const platform::Dictionary::Entry &entry = root->asDictionary()->entries().at(0);
+    const formats::Dictionary::Entry &entry = root->asDictionary()->entries().at(0);
     EXPECT_EQ(entry.first, "a key longer than fifteen units: \u00E9");
     EXPECT_EQ(*entry.second.asString(), "\u20AC");
 }
@@ -287,7 +287,7 @@ TEST(PropertyListReader, TextsLibplistWouldAlterAreRefusedNamingTheirPlace) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        platform::posix::PropertyListRead read = platform::posix::readPropertyList(c.bytes);
+        formats::PropertyListRead read = formats::readPropertyList(c.bytes);
         EXPECT_FALSE(read.value);
         EXPECT_EQ(read.problem, c.problem);
     }

@@ -1,18 +1,18 @@
 // The property-list writer against the reader: dates, which libplist holds as 32-bit
 // whole seconds and microseconds.
-#include "platform/posix/plist_reader.hpp"
-#include "platform/posix/plist_writer.hpp"
+#include "formats/plist_reader.hpp"
+#include "formats/plist_writer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using platform::Date;
-using platform::Value;
-using platform::posix::parsePropertyList;
-using platform::posix::PlistFormat;
-using platform::posix::writePropertyList;
+using formats::Date;
+using formats::parsePropertyList;
+using formats::PlistFormat;
+using formats::Value;
+using formats::writePropertyList;
 
 TEST(PropertyListWriter, DatesKeepTheirFractionAndStayInLibplistsRange) {
     constexpr double latest = std::numeric_limits<std::int32_t>::max();

@@ -2,8 +2,8 @@
 // makes is read back by the AppleScript stand-in and its shell command run by /bin/sh
 // as an ordinary user. Exactly the executable at the hostile path must run, with no
 // arguments, and no part of the path may run as a command of its own.
+#include "formats/apple_script_parser.hpp"
 #include "launcher/bundle_configuration.hpp"
-#include "platform/posix/apple_script_parser.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ void relaunchFrom(const std::string &folderName) {
     ::chmod(executable.c_str(), 0755);
 
     std::string script = launcher::privilegedRelaunchScript(executable.string());
-    std::optional<std::string> command = platform::posix::privilegedShellCommand(script);
+    std::optional<std::string> command = formats::privilegedShellCommand(script);
     ASSERT_TRUE(command.has_value()) << script;
 
     EXPECT_EQ(runAsOrdinaryUser(*command, work.string()), 0);

@@ -1,6 +1,6 @@
 // Strings files: the old-style grammar, the encodings, the property-list forms, and
 // the errors, which name the file and (for old-style text) the line.
-#include "platform/posix/strings_file.hpp"
+#include "formats/strings_file.hpp"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -9,8 +9,8 @@
 #include <map>
 #include <stdexcept>
 
-using platform::Dictionary;
-using platform::posix::parseStringsFile;
+using formats::Dictionary;
+using formats::parseStringsFile;
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "formats/unicode.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/task_runner.hpp"
-#include "platform/posix/unicode.hpp"
 #include "support/temp_dir.hpp"
+#include "sys/task_runner.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::posix::findExecutable;
-using platform::posix::isValidUtf8;
+using formats::isValidUtf8;
 using platform::posix::PosixPlatform;
-using platform::posix::runProcess;
+using sys::findExecutable;
+using sys::runProcess;
 using ::testing::HasSubstr;
 using testing_support::TempDir;
 

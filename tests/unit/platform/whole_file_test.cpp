@@ -1,15 +1,15 @@
 // Reading a file whole, on real files: what is read, what counts as missing, and what
 // is there but cannot be read as a file.
-#include "platform/posix/whole_file.hpp"
 #include "support/temp_dir.hpp"
+#include "sys/whole_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <sys/stat.h>
 
-using platform::posix::readWholeFile;
-using platform::posix::WholeFile;
+using sys::readWholeFile;
+using sys::WholeFile;
 using testing_support::TempDir;
 
 TEST(WholeFile, ReadsRegularFilesAndTellsMissingFromUnreadable) {

@@ -1,8 +1,8 @@
 // Modifier keys on Linux: X11's pointer-query mask mapped to the device-independent
 // flags, and the query itself against a real X server (Xvfb) whose keys xdotool holds.
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/retry_interrupted.hpp"
 #include "platform/posix/x11_modifiers.hpp"
+#include "sys/retry_interrupted.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string>
 
 int waitFor(pid_t pid) {
     int status = 0;
-    retryInterrupted([&] { return waitpid(pid, &status, 0); });
+    sys::retryInterrupted([&] { return waitpid(pid, &status, 0); });
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -11,8 +11,8 @@
 
 using core::LaunchError;
 using core::LaunchState;
+using formats::Value;
 using platform::TaskOutput;
-using platform::Value;
 using testing_support::FakePlatform;
 using testing_support::TempDir;
 

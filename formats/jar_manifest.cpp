@@ -1,0 +1,247 @@
+#include "formats/jar_manifest.hpp"
+
+#include "formats/hex_digit.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace formats {
+
+namespace {
+
+constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
+constexpr std::uint32_t kZip64Locator = 0x07064b50;
+constexpr std::uint32_t kZip64EndOfDirectory = 0x06064b50;
+constexpr std::uint32_t kDirectoryEntry = 0x02014b50;
+constexpr std::uint32_t kLocalHeader = 0x04034b50;
+// The end record, its comment of at most 65535 bytes, and the zip64 locator before it.
+constexpr std::size_t kTailSize = 22 + 65535 + 20;
+// A manifest is a few kilobytes; more is not a manifest worth reading.
+constexpr std::uint64_t kLargestManifest = 16u << 20;
+
+class ZipFile {
+  public:
+    explicit ZipFile(const fs::path &path) : path_(path), in_(path, std::ios::binary) {
+        if (!in_)
+            fail("cannot be opened");
+        in_.seekg(0, std::ios::end);
+        size_ = static_cast<std::uint64_t>(in_.tellg());
+    }
+
+    [[noreturn]] void fail(const std::string &why) const {
+        throw std::runtime_error("The jar " + path_.string() + " " + why + ".");
+    }
+
+    std::string read(std::uint64_t offset, std::uint64_t length) {
+        if (offset > size_ || length > size_ - offset)
+            fail("is not a zip file (it ends early)");
+        std::string bytes(length, '\0');
+        in_.seekg(static_cast<std::streamoff>(offset));
+        in_.read(bytes.data(), static_cast<std::streamsize>(length));
+        if (!in_)
+            fail("cannot be read");
+        return bytes;
+    }
+
+    std::uint64_t size() const { return size_; }
+
+  private:
+    fs::path path_;
+    std::ifstream in_;
+    std::uint64_t size_ = 0;
+};
+
+std::uint64_t little(const std::string &bytes, std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = width; i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+struct Directory {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
+Directory findDirectory(ZipFile &zip) {
+    const std::uint64_t tailStart = zip.size() > kTailSize ? zip.size() - kTailSize : 0;
+    const std::string tail = zip.read(tailStart, zip.size() - tailStart);
+    if (tail.size() < 22)
+        zip.fail("is not a zip file");
+    for (std::size_t at = tail.size() - 22 + 1; at-- > 0;) {
+        if (little(tail, at, 4) != kEndOfDirectory)
+            continue;
+        Directory directory{little(tail, at + 16, 4), little(tail, at + 12, 4)};
+        if (directory.offset == 0xFFFFFFFF && at >= 20 &&
+            little(tail, at - 20, 4) == kZip64Locator) {
+            const std::string end = zip.read(little(tail, at - 20 + 8, 8), 56);
+            if (little(end, 0, 4) != kZip64EndOfDirectory)
+                zip.fail("is not a zip file (its zip64 end record is missing)");
+            directory = {little(end, 48, 8), little(end, 40, 8)};
+        }
+        return directory;
+    }
+    zip.fail("is not a zip file (it has no end record)");
+}
+
+bool isManifestName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name == "META-INF/MANIFEST.MF";
+}
+
+std::string inflateRaw(ZipFile &zip, const std::string &compressed, std::uint64_t size) {
+    if (size == 0)
+        return {};
+    std::string out(size, '\0');
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        zip.fail("cannot be read (zlib)");
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || stream.total_out != size)
+        zip.fail("has a manifest that does not inflate");
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> readJarManifest(const fs::path &jar) {
+    ZipFile zip(jar);
+    const Directory directory = findDirectory(zip);
+    const std::string entries = zip.read(directory.offset, directory.size);
+    for (std::size_t at = 0; at + 46 <= entries.size();) {
+        if (little(entries, at, 4) != kDirectoryEntry)
+            zip.fail("is not a zip file (its directory is damaged)");
+        const std::uint64_t method = little(entries, at + 10, 2);
+        const std::uint64_t compressedSize = little(entries, at + 20, 4);
+        const std::uint64_t size = little(entries, at + 24, 4);
+        const std::size_t nameLength = little(entries, at + 28, 2);
+        const std::size_t extraLength = little(entries, at + 30, 2);
+        const std::size_t commentLength = little(entries, at + 32, 2);
+        const std::uint64_t localOffset = little(entries, at + 42, 4);
+        if (at + 46 + nameLength > entries.size())
+            zip.fail("is not a zip file (its directory is damaged)");
+        const std::string name = entries.substr(at + 46, nameLength);
+        at += 46 + nameLength + extraLength + commentLength;
+        if (!isManifestName(name))
+            continue;
+        if (size > kLargestManifest || compressedSize > kLargestManifest)
+            zip.fail("has a manifest too large to read");
+        const std::string local = zip.read(localOffset, 30);
+        if (little(local, 0, 4) != kLocalHeader)
+            zip.fail("is not a zip file (an entry's header is missing)");
+        const std::uint64_t dataOffset =
+            localOffset + 30 + little(local, 26, 2) + little(local, 28, 2);
+        const std::string data = zip.read(dataOffset, compressedSize);
+        if (method == 0)
+            return data;
+        if (method == 8)
+            return inflateRaw(zip, data, size);
+        zip.fail("has a manifest stored in a way jars do not use");
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The manifest's main section as logical lines: a line that begins with a space
+// continues the one before it.
+std::vector<std::string> mainSectionLines(const std::string &manifest) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < manifest.size()) {
+        std::size_t end = manifest.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = manifest.size();
+        const std::string line = manifest.substr(at, end - at);
+        at = end;
+        if (at < manifest.size() && manifest[at] == '\r')
+            ++at;
+        if (at < manifest.size() && manifest[at] == '\n')
+            ++at;
+        if (line.empty())
+            break;
+        if (line.front() == ' ' && !lines.empty())
+            lines.back() += line.substr(1);
+        else
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string decodeUrlEscapes(const std::string &text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && formats::hexDigitValue(text[i + 1]) >= 0 &&
+            formats::hexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(formats::hexDigitValue(text[i + 1]) * 16 +
+                                     formats::hexDigitValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool isClassPathAttribute(const std::string &line) {
+    constexpr std::string_view name = "class-path:";
+    if (line.size() < name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> manifestClassPath(const std::string &manifest) {
+    // The separators the JVM splits a Class-Path at.
+    constexpr const char *kSpaces = " \t\f";
+    std::vector<std::string> entries;
+    for (const std::string &line : mainSectionLines(manifest)) {
+        if (!isClassPathAttribute(line))
+            continue;
+        const std::string value = line.substr(std::string_view("Class-Path:").size());
+        std::size_t at = 0;
+        while (at < value.size()) {
+            std::size_t start = value.find_first_not_of(kSpaces, at);
+            if (start == std::string::npos)
+                break;
+            std::size_t end = value.find_first_of(kSpaces, start);
+            if (end == std::string::npos)
+                end = value.size();
+            entries.push_back(decodeUrlEscapes(value.substr(start, end - start)));
+            at = end;
+        }
+    }
+    return entries;
+}
+
+bool isAbsoluteClassPathEntry(const std::string &entry) {
+    if (entry.starts_with("/"))
+        return true;
+    // A URL scheme: letters, digits, "+", "-", "." before the first ":".
+    const std::size_t colon = entry.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    return std::all_of(
+        entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(colon),
+        [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+}
+
+} // namespace formats
