@@ -1,10 +1,10 @@
 #include "command/class_path.hpp"
 
 #include "core/debug_log.hpp"
-#include "core/info_keys.hpp"
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
-#include "core/text.hpp"
+#include "formats/info_keys.hpp"
+#include "formats/path_placeholders.hpp"
 #include "sys/path_text.hpp"
 #include "sys/restrict_false_positive.hpp"
 
@@ -25,7 +25,7 @@ void appendExplicitClassPath(core::LaunchState &state, const std::vector<std::st
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0)
             appendToClassPath(state, ":");
-        appendToClassPath(state, core::expandAppRoot(entries[i], state.bundlePath));
+        appendToClassPath(state, formats::expandAppRoot(entries[i], state.bundlePath));
     }
 }
 
@@ -34,8 +34,9 @@ void appendScannedClassPath(core::LaunchState &state, platform::Platform &platfo
     // The folder must be listable even when no class path is collected (JNLP mode).
     auto names = platform.directoryContents(state.javaDirectory);
     if (!names)
-        throw core::LaunchError(core::kJavaLaunchError,
-                                platform.localizedString(core::failure_key::JavaDirectoryNotFound));
+        throw core::LaunchError(
+            core::kJavaLaunchError,
+            platform.localizedString(formats::failure_key::JavaDirectoryNotFound));
     // In name order: a listing's own order differs between file systems, and which of
     // two jars holding the same class wins must not change from machine to machine.
     // The suffix test is case-sensitive and the kind of the entry is not looked at, so
@@ -58,7 +59,7 @@ void startClassPath(core::LaunchState &state, platform::Platform &platform) {
     if (state.bundlePath.find(':') != std::string::npos)
         throw core::LaunchError(
             core::kJavaLaunchError,
-            platform.localizedString(core::failure_key::BundlePathContainsColon));
+            platform.localizedString(formats::failure_key::BundlePathContainsColon));
     if (state.isDebugging)
         platform.log("Main Bundle Path: '" + state.bundlePath + "'");
 
@@ -81,7 +82,7 @@ void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
         appendToClassPath(state,
                           ":" + sys::appendPathComponent(state.javaDirectory, *state.jarLauncher));
         BL_RESTRICT_FALSE_POSITIVE_END
-    } else if (auto entries = core::infoTextList(state.info, core::info_key::JVMClassPath)) {
+    } else if (auto entries = core::infoTextList(state.info, formats::info_key::JVMClassPath)) {
         form = "class path from JVMClassPath";
         appendExplicitClassPath(state, *entries);
     } else {

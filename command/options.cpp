@@ -1,10 +1,11 @@
 #include "command/options.hpp"
 
 #include "core/debug_log.hpp"
-#include "core/info_keys.hpp"
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
+#include "formats/info_keys.hpp"
+#include "formats/path_placeholders.hpp"
 #include "sys/restrict_false_positive.hpp"
 
 #include <map>
@@ -19,7 +20,7 @@ namespace {
 std::string overridesKey(const std::string &bundleIdentifier) {
     // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
     BL_RESTRICT_FALSE_POSITIVE_BEGIN
-    return "/" + core::replaceAll(bundleIdentifier, ".", "/") + "/";
+    return "/" + formats::replaceAll(bundleIdentifier, ".", "/") + "/";
     BL_RESTRICT_FALSE_POSITIVE_END
 }
 
@@ -55,13 +56,13 @@ void applyUserOverrides(formats::Dictionary &merged, std::map<std::string, std::
 } // namespace
 
 void readOptions(core::LaunchState &state, platform::Platform &platform) {
-    state.options = core::infoTextList(state.info, core::info_key::JVMOptions)
+    state.options = core::infoTextList(state.info, formats::info_key::JVMOptions)
                         .value_or(std::vector<std::string>{});
     state.optionSources.assign(state.options.size(), {"option", "JVMOptions", std::nullopt});
 
     state.defaultOptions.clear();
     state.defaultOptionSources.clear();
-    auto defaults = core::infoTextDictionary(state.info, core::info_key::JVMDefaultOptions);
+    auto defaults = core::infoTextDictionary(state.info, formats::info_key::JVMDefaultOptions);
     if (!defaults)
         return; // without the bundle's defaults the user's are not read at all
     formats::Dictionary merged = *defaults;
@@ -77,19 +78,20 @@ void readOptions(core::LaunchState &state, platform::Platform &platform) {
 }
 
 void readArgumentsAndMainClass(core::LaunchState &state, platform::Platform &) {
-    state.arguments = core::infoTextList(state.info, core::info_key::JVMArguments)
+    state.arguments = core::infoTextList(state.info, formats::info_key::JVMArguments)
                           .value_or(std::vector<std::string>{});
     state.argumentSources.assign(state.arguments.size(),
                                  {"argument", "JVMArguments", std::nullopt});
-    state.jarLauncher = core::infoText(state.info, core::info_key::JVMJARLauncher);
-    state.mainClassName = core::infoText(state.info, core::info_key::JVMMainClassName);
+    state.jarLauncher = core::infoText(state.info, formats::info_key::JVMJARLauncher);
+    state.mainClassName = core::infoText(state.info, formats::info_key::JVMMainClassName);
     state.mainClassSource = {"main class", "JVMMainClassName", std::nullopt};
 }
 
 void checkMainClass(core::LaunchState &state, platform::Platform &platform) {
     if (!state.mainClassName && !state.jarLauncher)
-        throw core::LaunchError(core::kJavaLaunchError,
-                                platform.localizedString(core::failure_key::MainClassNameRequired));
+        throw core::LaunchError(
+            core::kJavaLaunchError,
+            platform.localizedString(formats::failure_key::MainClassNameRequired));
 }
 
 void logMainClass(core::LaunchState &state, platform::Platform &platform) {

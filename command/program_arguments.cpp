@@ -1,8 +1,8 @@
 #include "command/program_arguments.hpp"
 
-#include "core/info_keys.hpp"
 #include "core/info_values.hpp"
-#include "core/text.hpp"
+#include "formats/info_keys.hpp"
+#include "formats/path_placeholders.hpp"
 
 #include <algorithm>
 
@@ -37,7 +37,7 @@ void filterProgramArguments(core::LaunchState &state, platform::Platform &) {
 
     // The process serial number the system adds when it opens an application from
     // the Finder means nothing to the Java application.
-    if (core::infoBoolean(state.info, core::info_key::IgnorePSN))
+    if (core::infoBoolean(state.info, formats::info_key::IgnorePSN))
         std::erase_if(state.programArguments,
                       [](const char *argument) { return isPsnArgument(argument); });
 }
@@ -45,7 +45,7 @@ void filterProgramArguments(core::LaunchState &state, platform::Platform &) {
 void expandEnvironment(core::LaunchState &state, platform::Platform &platform) {
     // The table is read once: the changes below do not alter the walk.
     for (const auto &[name, value] : platform.environment()) {
-        std::string expanded = core::expandAppRoot(value, state.bundlePath);
+        std::string expanded = formats::expandAppRoot(value, state.bundlePath);
         if (expanded != value)
             platform.setEnvironment(name, expanded);
     }

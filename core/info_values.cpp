@@ -136,21 +136,21 @@ bool infoBoolean(const formats::Dictionary &info, const std::string &key) {
     wrongKind(key, "a boolean, a number or a text", *value);
 }
 
-void checkValueKind(const formats::Dictionary &info, const InfoKey &key) {
+void checkValueKind(const formats::Dictionary &info, const formats::InfoKey &key) {
     switch (key.kind) {
-    case ValueKind::Text:
+    case formats::ValueKind::Text:
         infoText(info, key.name);
         return;
-    case ValueKind::TextList:
+    case formats::ValueKind::TextList:
         infoTextList(info, key.name);
         return;
-    case ValueKind::TextDictionary:
+    case formats::ValueKind::TextDictionary:
         infoTextDictionary(info, key.name);
         return;
-    case ValueKind::Boolean:
+    case formats::ValueKind::Boolean:
         infoBoolean(info, key.name);
         return;
-    case ValueKind::Presence:
+    case formats::ValueKind::Presence:
         return;
     }
 }

@@ -2,7 +2,7 @@
 // stops the launch with a reason that names the key and the kind expected.
 #pragma once
 
-#include "core/info_keys.hpp"
+#include "formats/info_keys.hpp"
 #include "formats/value.hpp"
 
 #include <optional>
@@ -34,7 +34,7 @@ std::string describeValue(const formats::Value &value);
 
 // Reads the key by its kind and throws as the launch would when its value is of
 // another kind; an absent key passes.
-void checkValueKind(const formats::Dictionary &info, const InfoKey &key);
+void checkValueKind(const formats::Dictionary &info, const formats::InfoKey &key);
 
 // The reason used when a key holds a value of the wrong kind.
 std::string wrongKindReason(const std::string &key, const std::string &expected,

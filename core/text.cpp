@@ -5,25 +5,6 @@
 
 namespace core {
 
-std::string replaceAll(const std::string &text, const std::string &pattern,
-                       const std::string &replacement) {
-    if (pattern.empty())
-        return text;
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(pattern, from)) != std::string::npos;
-         from = at + pattern.size()) {
-        result.append(text, from, at - from);
-        result += replacement;
-    }
-    result.append(text, from);
-    return result;
-}
-
-std::string expandAppRoot(const std::string &text, const std::string &bundlePath) {
-    return replaceAll(text, "$APP_ROOT", bundlePath);
-}
-
 std::string trimWhiteSpace(const std::string &text) {
     constexpr std::string_view space = " \t\n\r\v\f";
     std::size_t first = text.find_first_not_of(space);

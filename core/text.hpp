@@ -6,14 +6,6 @@
 
 namespace core {
 
-// Every exact occurrence of `pattern`, left to right; the inserted text is not
-// searched again.
-std::string replaceAll(const std::string &text, const std::string &pattern,
-                       const std::string &replacement);
-
-// The "$APP_ROOT" placeholder replaced by the bundle path.
-std::string expandAppRoot(const std::string &text, const std::string &bundlePath);
-
 // The text without white space and line breaks at either end.
 std::string trimWhiteSpace(const std::string &text);
 

@@ -2,6 +2,7 @@
 
 #include "core/debug_log.hpp"
 #include "core/text.hpp"
+#include "formats/path_placeholders.hpp"
 #include "launcher/jli_call.hpp"
 #include "launcher/reexec.hpp"
 #include "sys/path_text.hpp"
@@ -50,15 +51,15 @@ void buildArgumentVector(core::LaunchState &state, platform::Platform &platform)
             sourceOf(state.systemArgumentSources, k, "system property"));
     for (std::size_t k = 0; k < state.options.size(); ++k) {
         const std::string &entry = state.options[k];
-        std::string option = core::replaceAll(core::expandAppRoot(entry, state.bundlePath),
-                                              "$JVM_RUNTIME", state.runtimePath.value_or(""));
+        std::string option = formats::expandJvmRuntime(
+            formats::expandAppRoot(entry, state.bundlePath), state.runtimePath.value_or(""));
         core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "Option: " + option);
         add(keep(state, option),
             substituted(sourceOf(state.optionSources, k, "option"), entry, option));
     }
     for (std::size_t k = 0; k < state.defaultOptions.size(); ++k) {
         const std::string &entry = state.defaultOptions[k];
-        std::string option = core::expandAppRoot(entry, state.bundlePath);
+        std::string option = formats::expandAppRoot(entry, state.bundlePath);
         core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "DefaultOption: " + option);
         add(keep(state, option),
             substituted(sourceOf(state.defaultOptionSources, k, "default option"), entry, option));
@@ -79,7 +80,7 @@ void buildArgumentVector(core::LaunchState &state, platform::Platform &platform)
     }
     for (std::size_t k = 0; k < state.arguments.size(); ++k) {
         const std::string &entry = state.arguments[k];
-        std::string argument = core::expandAppRoot(entry, state.bundlePath);
+        std::string argument = formats::expandAppRoot(entry, state.bundlePath);
         add(keep(state, argument),
             substituted(sourceOf(state.argumentSources, k, "argument"), entry, argument));
     }

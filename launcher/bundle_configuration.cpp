@@ -1,9 +1,10 @@
 #include "launcher/bundle_configuration.hpp"
 
 #include "core/debug_log.hpp"
-#include "core/info_keys.hpp"
 #include "core/info_values.hpp"
 #include "core/text.hpp"
+#include "formats/info_keys.hpp"
+#include "formats/path_placeholders.hpp"
 #include "launcher/entry.hpp"
 #include "sys/restrict_false_positive.hpp"
 
@@ -15,7 +16,7 @@ void readBundleConfiguration(core::LaunchState &state, platform::Platform &platf
 }
 
 void readDebugFlag(core::LaunchState &state, platform::Platform &platform) {
-    state.isDebugging = core::infoBoolean(state.info, core::info_key::JVMDebug);
+    state.isDebugging = core::infoBoolean(state.info, formats::info_key::JVMDebug);
     if (state.isDebugging) {
         // Four line breaks: the tag ends its own line and three empty lines follow. The
         // name only shows here, so a value of another kind is shown as it is rather
@@ -23,14 +24,14 @@ void readDebugFlag(core::LaunchState &state, platform::Platform &platform) {
         core::debugLog(
             platform, core::kLaunchTag,
             "\n\n\n\nLoading Application '" +
-                core::orNull(core::infoDescription(state.info, core::info_key::CFBundleName)) +
+                core::orNull(core::infoDescription(state.info, formats::info_key::CFBundleName)) +
                 "'");
     }
 }
 
 void changeWorkingDirectory(core::LaunchState &state, platform::Platform &platform) {
-    if (auto configured = core::infoText(state.info, core::info_key::WorkingDirectory))
-        state.workingDirectory = core::expandAppRoot(*configured, state.bundlePath);
+    if (auto configured = core::infoText(state.info, formats::info_key::WorkingDirectory))
+        state.workingDirectory = formats::expandAppRoot(*configured, state.bundlePath);
     else
         state.workingDirectory = platform.homeDirectory();
     core::debugLogIf(state.isDebugging, platform, core::kLaunchTag,
@@ -48,7 +49,7 @@ std::string shellQuote(const std::string &text) {
     // closed, escaped and reopened.
     // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
     BL_RESTRICT_FALSE_POSITIVE_BEGIN
-    return "'" + core::replaceAll(text, "'", "'\\''") + "'";
+    return "'" + formats::replaceAll(text, "'", "'\\''") + "'";
     BL_RESTRICT_FALSE_POSITIVE_END
 }
 
@@ -86,7 +87,7 @@ std::string privilegedRelaunchScript(const std::string &commandName) {
 
 bool relaunchPrivileged(core::LaunchState &state, platform::Platform &platform) {
     // Only the key's presence counts: false, 0 or an empty text ask for it as well.
-    if (!state.info.contains(core::info_key::JVMRunPrivileged) || platform.userId() == 0)
+    if (!state.info.contains(formats::info_key::JVMRunPrivileged) || platform.userId() == 0)
         return false;
     // A later run of main in this process (a runtime running it again) comes after a
     // relaunch that was refused or failed: the user is not asked a second time.

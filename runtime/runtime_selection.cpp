@@ -1,11 +1,11 @@
 #include "runtime/runtime_selection.hpp"
 
 #include "core/debug_log.hpp"
-#include "core/info_keys.hpp"
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/major_version.hpp"
 #include "core/text.hpp"
+#include "formats/info_keys.hpp"
 #include "runtime/java_search.hpp"
 #include "sys/path_text.hpp"
 
@@ -42,13 +42,13 @@ std::optional<std::string> libjliIn(platform::Platform &platform, const std::str
 }
 
 void readRuntimeKeys(LaunchState &state) {
-    state.jvmRuntime = core::infoText(state.info, core::info_key::JVMRuntime);
-    state.jvmRequired = core::infoText(state.info, core::info_key::JVMVersion);
-    state.jrePreferred = core::infoBoolean(state.info, core::info_key::JREPreferred);
-    state.jdkPreferred = core::infoBoolean(state.info, core::info_key::JDKPreferred);
+    state.jvmRuntime = core::infoText(state.info, formats::info_key::JVMRuntime);
+    state.jvmRequired = core::infoText(state.info, formats::info_key::JVMVersion);
+    state.jrePreferred = core::infoBoolean(state.info, formats::info_key::JREPreferred);
+    state.jdkPreferred = core::infoBoolean(state.info, formats::info_key::JDKPreferred);
     state.exactVersion = false;
-    state.jnlpMode = state.info.contains(core::info_key::JVMJNLPLauncher);
-    state.jnlpFileName = core::infoText(state.info, core::info_key::JVMJNLPLauncher);
+    state.jnlpMode = state.info.contains(formats::info_key::JVMJNLPLauncher);
+    state.jnlpFileName = core::infoText(state.info, formats::info_key::JVMJNLPLauncher);
 }
 
 void resolveConflictingPreferences(LaunchState &state, platform::Platform &platform) {
@@ -149,10 +149,10 @@ std::string systemDylibPath(platform::Platform &platform, const std::string &run
 
 std::string runtimeLoadErrorReason(const LaunchState &state, platform::Platform &platform) {
     if (state.jvmRuntime || !state.jvmRequired)
-        return platform.localizedString(core::failure_key::JRELoadError);
+        return platform.localizedString(formats::failure_key::JRELoadError);
     int version = std::max(core::extractMajorVersion(state.jvmRequired), kLowestRequiredVersion);
-    const char *key = state.jdkPreferred ? core::failure_key::JDKxLoadFullError
-                                         : core::failure_key::JRExLoadFullError;
+    const char *key = state.jdkPreferred ? formats::failure_key::JDKxLoadFullError
+                                         : formats::failure_key::JRExLoadFullError;
     return core::substituteInteger(platform.localizedString(key), version);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "sys/dynamic_loader.hpp"
 
 #include <functional>
 #include <optional>
@@ -67,7 +68,7 @@ class MacosPlatform : public Platform {
 
   private:
     // The reason of the last failed openLibrary or findSymbol, until it is read.
-    std::optional<std::string> loaderError_;
+    sys::DynamicLoader loader_;
 };
 
 } // namespace platform::macos

@@ -3,9 +3,7 @@
 #include "platform/macos/value_conversion.hpp"
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <unistd.h>
-#include <utility>
 
 namespace platform::macos {
 
@@ -52,37 +50,16 @@ bool MacosPlatform::isSandboxed() {
     return [container length] > 0;
 }
 
-namespace {
-
-std::optional<std::string> takeDlerror() {
-    const char *error = ::dlerror();
-    return error ? std::optional<std::string>(error) : std::nullopt;
-}
-
-} // namespace
-
 void *MacosPlatform::openLibrary(const std::string &path) {
-    ::dlerror(); // an earlier, unrelated error must not be taken for this one's
-    void *library = ::dlopen(path.c_str(), RTLD_LAZY);
-    if (!library)
-        loaderError_ = takeDlerror();
-    return library;
+    return loader_.open(path);
 }
 
 void *MacosPlatform::findSymbol(void *library, const std::string &name) {
-    // A null handle would make dlsym search the whole process; a library that did not
-    // load has no symbols.
-    if (!library)
-        return nullptr;
-    ::dlerror();
-    void *symbol = ::dlsym(library, name.c_str());
-    if (!symbol)
-        loaderError_ = takeDlerror();
-    return symbol;
+    return loader_.find(library, name);
 }
 
 std::optional<std::string> MacosPlatform::loaderError() {
-    return std::exchange(loaderError_, std::nullopt);
+    return loader_.takeError();
 }
 
 } // namespace platform::macos

@@ -73,7 +73,7 @@ void readBothToEnd(NSPipe *output, NSPipe *errors, NSMutableData *outputData,
     }
 }
 
-std::optional<std::string> formats::decodeUtf8(NSData *data) {
+std::optional<std::string> decodeUtf8(NSData *data) {
     NSString *text = [[[NSString alloc] initWithData:data
                                             encoding:NSUTF8StringEncoding] autorelease];
     return toOptionalString(text);
@@ -101,7 +101,7 @@ TaskOutput MacosPlatform::runTask(const std::string &path, const std::vector<std
     NSMutableData *errorData = [NSMutableData data];
     readBothToEnd(output, errors, outputData, errorData, path);
     [task waitUntilExit]; // the exit status is not looked at: only the outputs count
-    return TaskOutput{formats::decodeUtf8(outputData), formats::decodeUtf8(errorData)};
+    return TaskOutput{decodeUtf8(outputData), decodeUtf8(errorData)};
 }
 
 } // namespace platform::macos

@@ -1,5 +1,6 @@
 // The main bundle on Linux: found from the executable's path, its Info.plist read with
 // libplist, its localized strings from the language folders under Contents/Resources.
+#include "formats/info_keys.hpp"
 #include "formats/plist_reader.hpp"
 #include "formats/strings_file.hpp"
 #include "platform/posix/languages.hpp"
@@ -152,7 +153,7 @@ std::string PosixPlatform::builtInPlugInsPath() {
 
 std::optional<std::string> PosixPlatform::bundleIdentifier() {
     formats::Dictionary info = infoDictionary();
-    if (const formats::Value *identifier = info.find("CFBundleIdentifier"))
+    if (const formats::Value *identifier = info.find(formats::info_key::CFBundleIdentifier))
         if (const std::string *text = identifier->asString())
             return *text;
     return std::nullopt;
@@ -163,7 +164,7 @@ std::string PosixPlatform::localizedString(const std::string &key) {
         std::string resources = sys::appendPathComponent(bundlePath(), "Contents/Resources");
         formats::Dictionary info = infoDictionary();
         std::optional<std::string> developmentRegion;
-        if (const formats::Value *region = info.find("CFBundleDevelopmentRegion"))
+        if (const formats::Value *region = info.find(formats::info_key::CFBundleDevelopmentRegion))
             if (const std::string *text = region->asString())
                 developmentRegion = *text;
         std::vector<std::string> folders =

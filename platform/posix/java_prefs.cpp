@@ -1,8 +1,8 @@
 #include "platform/posix/java_prefs.hpp"
 
+#include "formats/java_prefs_names.hpp"
+#include "formats/path_placeholders.hpp"
 #include "formats/prefs_xml.hpp"
-#include "formats/unicode.hpp"
-#include "sys/restrict_false_positive.hpp"
 #include "sys/whole_file.hpp"
 
 #include <algorithm>
@@ -12,13 +12,6 @@
 namespace platform::posix {
 
 namespace {
-
-constexpr std::string_view altAlphabet =
-    "!\"#$%&'(),-.:;<>@[]^`_{|}~abcdefghijklmnopqrstuvwxyz0123456789+?";
-
-bool isPlainFolderChar(char16_t c) {
-    return c >= 0x20 && c <= 0x7E && c != '/' && c != '.' && c != '_';
-}
 
 bool isThere(const std::filesystem::path &path) {
     std::error_code error;
@@ -72,15 +65,7 @@ std::map<std::string, std::string> jvmSystemProperties(const std::vector<std::st
     for (const std::string &entry : options) {
         if (!entry.starts_with("-D"))
             continue;
-        std::string option;
-        for (std::size_t at = 0;;) {
-            const std::size_t found = entry.find("$APP_ROOT", at);
-            option.append(entry, at, found == std::string::npos ? std::string::npos : found - at);
-            if (found == std::string::npos)
-                break;
-            option += bundlePath;
-            at = found + std::string_view("$APP_ROOT").size();
-        }
+        const std::string option = formats::expandAppRoot(entry, bundlePath);
         const std::size_t equals = option.find('=');
         const std::string name =
             option.substr(2, equals == std::string::npos ? equals : equals - 2);
@@ -105,82 +90,6 @@ javaPrefsUserRootFor(const std::map<std::string, std::string> &jvmProperties,
     return std::nullopt;
 }
 
-std::string altBase64Encode(const std::vector<std::uint8_t> &bytes) {
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t left = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = static_cast<std::uint32_t>(bytes[i]) << 16;
-        if (left > 1)
-            group |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
-        if (left > 2)
-            group |= bytes[i + 2];
-        text += altAlphabet[(group >> 18) & 0x3F];
-        text += altAlphabet[(group >> 12) & 0x3F];
-        text += left > 1 ? altAlphabet[(group >> 6) & 0x3F] : '=';
-        text += left > 2 ? altAlphabet[group & 0x3F] : '=';
-    }
-    return text;
-}
-
-std::optional<std::vector<std::uint8_t>> altBase64Decode(std::string_view text) {
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=')
-        padding = text[text.size() - 2] == '=' ? 2 : 1;
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const std::size_t digits = last ? 4 - padding : 4;
-        std::uint32_t group = 0;
-        for (std::size_t j = 0; j < 4; ++j) {
-            std::uint32_t sextet = 0;
-            if (j < digits) {
-                const std::size_t index = altAlphabet.find(text[i + j]);
-                if (index == std::string_view::npos)
-                    return std::nullopt;
-                sextet = static_cast<std::uint32_t>(index);
-            }
-            group = (group << 6) | sextet;
-        }
-        bytes.push_back(static_cast<std::uint8_t>(group >> 16));
-        if (digits > 2)
-            bytes.push_back(static_cast<std::uint8_t>(group >> 8));
-        if (digits > 3)
-            bytes.push_back(static_cast<std::uint8_t>(group));
-    }
-    return bytes;
-}
-
-std::optional<std::string> javaPrefsFolderName(std::string_view nodeName) {
-    const auto units = formats::utf8ToUtf16(nodeName);
-    if (!units)
-        return std::nullopt;
-    if (std::all_of(units->begin(), units->end(), isPlainFolderChar))
-        return std::string(nodeName);
-    std::vector<std::uint8_t> bytes;
-    for (const char16_t unit : *units) {
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    }
-    // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
-    BL_RESTRICT_FALSE_POSITIVE_BEGIN
-    return "_" + altBase64Encode(bytes);
-    BL_RESTRICT_FALSE_POSITIVE_END
-}
-
-std::optional<std::string> javaPrefsNodeName(std::string_view folderName) {
-    if (!folderName.starts_with('_'))
-        return std::string(folderName);
-    const auto bytes = altBase64Decode(folderName.substr(1));
-    if (!bytes || bytes->size() % 2 != 0)
-        return std::nullopt;
-    std::u16string units;
-    for (std::size_t i = 0; i < bytes->size(); i += 2)
-        units += static_cast<char16_t>(((*bytes)[i] << 8) | (*bytes)[i + 1]);
-    return formats::utf16ToUtf8(units);
-}
-
 std::optional<formats::Dictionary>
 readJavaPrefsNode(const std::string &userRoot, const std::string &key,
                   const std::function<void(const std::string &)> &log) {
@@ -189,7 +98,7 @@ readJavaPrefsNode(const std::string &userRoot, const std::string &key,
         return std::nullopt;
     std::filesystem::path folder = userRoot;
     for (const auto &name : *names) {
-        const auto folderName = javaPrefsFolderName(name);
+        const auto folderName = formats::javaPrefsFolderName(name);
         if (!folderName)
             return std::nullopt;
         folder /= *folderName;
@@ -221,7 +130,7 @@ readJavaPrefsNode(const std::string &userRoot, const std::string &key,
         const std::filesystem::path file = folder / childFolder / "prefs.xml";
         if (!isThere(file))
             continue;
-        const auto childName = javaPrefsNodeName(childFolder);
+        const auto childName = formats::javaPrefsNodeName(childFolder);
         if (!childName) {
             log("Ignoring the Java preferences folder " + (folder / childFolder).string() +
                 ": its name is not an encoded node name");

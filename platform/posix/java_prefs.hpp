@@ -7,12 +7,10 @@
 
 #include "formats/value.hpp"
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace platform::posix {
@@ -36,30 +34,14 @@ javaPrefsUserRootFor(const std::map<std::string, std::string> &jvmProperties,
                      const std::optional<std::string> &databaseHome,
                      const std::optional<std::string> &homeVariable);
 
-// The JDK's alternative Base64 (an alphabet without "/" and without letters of both
-// cases, so that names survive case-insensitive file systems), "=" padded.
-std::string altBase64Encode(const std::vector<std::uint8_t> &bytes);
-// Absent when the text is not a well-formed alternative Base64 text.
-std::optional<std::vector<std::uint8_t>> altBase64Decode(std::string_view text);
-
-// The folder name of a node name: the name itself when every character is in
-// 0x20-0x7E and none is "/", "." or "_"; otherwise "_" followed by the alternative
-// Base64 of the name's UTF-16BE bytes. Absent when the name is not UTF-8.
-std::optional<std::string> javaPrefsFolderName(std::string_view nodeName);
-
-// The node name a folder stands for (the reverse of javaPrefsFolderName; a folder
-// name not starting with "_" is the node name itself). Absent when an encoded name
-// does not decode to a Java string that UTF-8 can hold.
-std::optional<std::string> javaPrefsNodeName(std::string_view folderName);
-
 // The node a user-defaults key names: "/com/example/viewer/" is the node
 // /com/example/viewer. The answer holds the node's own entries as texts and, for each
 // child node with a prefs.xml, "<child name>/" with a dictionary of the child's
 // entries. Absent when the key is not of the form "/name/.../" with no empty name, or
 // when the node does not exist. A prefs.xml that cannot be read or parsed is left out
 // (the node's own entries, or that child) with one line through `log` naming the
-// file and the problem. Every name is encoded as above, so no key reaches a folder
-// outside `userRoot`.
+// file and the problem. Every name is encoded as the JDK encodes it
+// (formats/java_prefs_names.hpp), so no key reaches a folder outside `userRoot`.
 std::optional<formats::Dictionary>
 readJavaPrefsNode(const std::string &userRoot, const std::string &key,
                   const std::function<void(const std::string &)> &log);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "sys/dynamic_loader.hpp"
 
 #include <optional>
 #include <string>
@@ -75,7 +76,7 @@ class PosixPlatform : public Platform {
     bool stringsLoaded_ = false;
     formats::Dictionary strings_;
     // The reason of the last failed openLibrary or findSymbol, until it is read.
-    std::optional<std::string> loaderError_;
+    sys::DynamicLoader loader_;
 };
 
 } // namespace platform::posix

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/mman.h>
@@ -169,41 +168,20 @@ TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std
     return output;
 }
 
-namespace {
-
-std::optional<std::string> takeDlerror() {
-    const char *error = ::dlerror();
-    return error ? std::optional<std::string>(error) : std::nullopt;
-}
-
-} // namespace
-
 void *PosixPlatform::openLibrary(const std::string &path) {
     if (!segmentsInsideFile(path)) {
-        loaderError_ = path + ": a loadable segment reaches past the end of the file";
+        loader_.refuse(path + ": a loadable segment reaches past the end of the file");
         return nullptr;
     }
-    ::dlerror(); // an earlier, unrelated error must not be taken for this one's
-    void *library = ::dlopen(path.c_str(), RTLD_LAZY);
-    if (!library)
-        loaderError_ = takeDlerror();
-    return library;
+    return loader_.open(path);
 }
 
 void *PosixPlatform::findSymbol(void *library, const std::string &name) {
-    // A null handle would make dlsym search the whole process; a library that did not
-    // load has no symbols.
-    if (!library)
-        return nullptr;
-    ::dlerror();
-    void *symbol = ::dlsym(library, name.c_str());
-    if (!symbol)
-        loaderError_ = takeDlerror();
-    return symbol;
+    return loader_.find(library, name);
 }
 
 std::optional<std::string> PosixPlatform::loaderError() {
-    return std::exchange(loaderError_, std::nullopt);
+    return loader_.takeError();
 }
 
 bool PosixPlatform::isSandboxed() {

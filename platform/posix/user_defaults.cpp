@@ -2,6 +2,7 @@
 // with java.util.prefs under /com/example/viewer is what the launcher reads for the
 // key "/com/example/viewer/" (as on macOS, where the JDK keeps the same node in the
 // application's defaults), in the store that application's JVM uses.
+#include "formats/info_keys.hpp"
 #include "platform/posix/java_prefs.hpp"
 #include "platform/posix/posix_platform.hpp"
 
@@ -15,7 +16,7 @@ std::optional<formats::Dictionary> PosixPlatform::userDefaultsDictionary(const s
     // home folder of the user database, which is not HOME's when the two differ.
     std::vector<std::string> options;
     const formats::Dictionary info = infoDictionary();
-    if (const formats::Value *listed = info.find("JVMOptions"))
+    if (const formats::Value *listed = info.find(formats::info_key::JVMOptions))
         if (const formats::Array *entries = listed->asArray())
             for (std::size_t i = 0; i < entries->size(); ++i)
                 if (const std::string *text = (*entries)[i].asString())

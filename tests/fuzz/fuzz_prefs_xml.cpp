@@ -3,9 +3,9 @@
 // read, written back as the JDK writes it, reads the same; any text written as an
 // entry's value reads back exactly; and a node name and its folder name map onto each
 // other without ever naming another folder.
+#include "formats/java_prefs_names.hpp"
 #include "formats/prefs_xml.hpp"
 #include "formats/unicode.hpp"
-#include "platform/posix/java_prefs.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -118,7 +118,7 @@ void checkValue(const std::string &input) {
 }
 
 void checkNodeName(const std::string &input) {
-    using namespace platform::posix;
+    using namespace formats;
     if (const auto folder = javaPrefsFolderName(input)) {
         check(folder->find('/') == std::string::npos && folder->find('\0') == std::string::npos &&
               *folder != "." && *folder != "..");

@@ -1,8 +1,8 @@
 #include "tools/bundle_inspect/inspection.hpp"
 
 #include "core/debug_log.hpp"
-#include "core/info_keys.hpp"
 #include "core/launch_error.hpp"
+#include "formats/info_keys.hpp"
 #include "formats/object_file/object_file.hpp"
 #include "launcher/launch.hpp"
 #include "runtime/runtime_selection.hpp"
@@ -43,7 +43,7 @@ std::string executableName(const fs::path &bundle) {
     try {
         platform::posix::PosixPlatform reader((macOS / "_").string());
         const formats::Dictionary info = reader.infoDictionary();
-        const formats::Value *named = info.find(core::info_key::CFBundleExecutable);
+        const formats::Value *named = info.find(formats::info_key::CFBundleExecutable);
         const std::string *text = named ? named->asString() : nullptr;
         if (text && !text->empty() && text->find('/') == std::string::npos)
             return *text;

@@ -1,9 +1,9 @@
 #include "tools/bundle_inspect/problems.hpp"
 
-#include "core/info_keys.hpp"
 #include "core/info_values.hpp"
-#include "core/text.hpp"
+#include "formats/info_keys.hpp"
 #include "formats/jar_manifest.hpp"
+#include "formats/path_placeholders.hpp"
 #include "sys/path_text.hpp"
 #include "sys/restrict_false_positive.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
@@ -72,7 +72,7 @@ class Checker {
     }
 
     void checkKinds() {
-        for (const core::InfoKey &key : core::kInfoKeys) {
+        for (const formats::InfoKey &key : formats::kInfoKeys) {
             try {
                 core::checkValueKind(*info_, key);
             } catch (const std::exception &wrongKind) {
@@ -85,9 +85,9 @@ class Checker {
     // a fixed absolute folder.
     std::optional<std::string> workingDirectory() {
         std::optional<std::string> configured =
-            core::infoText(*info_, core::info_key::WorkingDirectory);
+            core::infoText(*info_, formats::info_key::WorkingDirectory);
         std::string folder =
-            configured ? core::expandAppRoot(*configured, bundle()) : provider_.homeDirectory();
+            configured ? formats::expandAppRoot(*configured, bundle()) : provider_.homeDirectory();
         if (folder.empty() || folder.front() != '/')
             return std::nullopt;
         return folder;
@@ -95,10 +95,10 @@ class Checker {
 
     void checkWorkingDirectory() {
         std::optional<std::string> configured =
-            core::infoText(*info_, core::info_key::WorkingDirectory);
+            core::infoText(*info_, formats::info_key::WorkingDirectory);
         if (!configured)
             return;
-        std::string folder = core::expandAppRoot(*configured, bundle());
+        std::string folder = formats::expandAppRoot(*configured, bundle());
         const std::string stays = ": the launcher stays in the folder it was started from.";
         if (folder.starts_with("~"))
             add("WorkingDirectory '" + *configured +
@@ -112,8 +112,8 @@ class Checker {
 
     void checkClassPath() {
         std::optional<std::string> jarLauncher =
-            core::infoText(*info_, core::info_key::JVMJARLauncher);
-        const bool jnlp = info_->contains(core::info_key::JVMJNLPLauncher);
+            core::infoText(*info_, formats::info_key::JVMJARLauncher);
+        const bool jnlp = info_->contains(formats::info_key::JVMJNLPLauncher);
         if (jarLauncher) {
             std::string jar = sys::appendPathComponent(javaDirectory(), *jarLauncher);
             FileKind kind = provider_.fileKind(jar);
@@ -121,12 +121,12 @@ class Checker {
                 add("JVMJARLauncher names " + jar + ", which does not exist.");
             else if (kind == FileKind::Directory)
                 add("JVMJARLauncher names " + jar + ", which is a folder, not a jar.");
-            if (info_->contains(core::info_key::JVMClassPath))
+            if (info_->contains(formats::info_key::JVMClassPath))
                 add("JVMClassPath is not used: with JVMJARLauncher the class path is that jar "
                     "alone.");
             return;
         }
-        if (auto entries = core::infoTextList(*info_, core::info_key::JVMClassPath)) {
+        if (auto entries = core::infoTextList(*info_, formats::info_key::JVMClassPath)) {
             for (const std::string &entry : *entries)
                 checkClassPathEntry(entry);
             return;
@@ -150,7 +150,7 @@ class Checker {
     }
 
     void checkClassPathEntry(const std::string &entry) {
-        const std::string expanded = core::expandAppRoot(entry, bundle());
+        const std::string expanded = formats::expandAppRoot(entry, bundle());
         std::string path = expanded;
         if (path.empty() || path.front() != '/') {
             // The JVM takes a relative entry from its working directory.
@@ -175,11 +175,11 @@ class Checker {
             if (path.string().ends_with(".jar") && fs::is_regular_file(path, error))
                 jars.push_back(path);
         };
-        if (auto jarLauncher = core::infoText(*info_, core::info_key::JVMJARLauncher)) {
+        if (auto jarLauncher = core::infoText(*info_, formats::info_key::JVMJARLauncher)) {
             take(fs::path(javaDirectory()) / *jarLauncher);
-        } else if (auto entries = core::infoTextList(*info_, core::info_key::JVMClassPath)) {
+        } else if (auto entries = core::infoTextList(*info_, formats::info_key::JVMClassPath)) {
             for (const std::string &entry : *entries) {
-                const std::string path = core::expandAppRoot(entry, bundle());
+                const std::string path = formats::expandAppRoot(entry, bundle());
                 if (!path.empty() && path.front() == '/')
                     take(path);
             }
@@ -256,7 +256,7 @@ class Checker {
     }
 
     void checkJnlpRuntime() {
-        if (!info_->contains(core::info_key::JVMJNLPLauncher) || !state_.runtimePath)
+        if (!info_->contains(formats::info_key::JVMJNLPLauncher) || !state_.runtimePath)
             return;
         std::string deployJar = sys::appendPathComponent(*state_.runtimePath, "lib/deploy.jar");
         if (provider_.fileKind(deployJar) != FileKind::File)
@@ -267,7 +267,7 @@ class Checker {
 
     void checkExecutable() {
         std::optional<std::string> executable =
-            core::infoText(*info_, core::info_key::CFBundleExecutable);
+            core::infoText(*info_, formats::info_key::CFBundleExecutable);
         std::string path = bundle() + "/Contents/MacOS/" + executable.value_or("");
         if (executable && (executable->empty() || provider_.fileKind(path) != FileKind::File))
             add("CFBundleExecutable names " + path + ", which is not there.");
@@ -278,7 +278,7 @@ class Checker {
     // The user's overrides of the default options that the launch passes over: they
     // are the user's own data, so the launch goes on without them.
     void checkUserDefaults() {
-        if (!core::infoTextDictionary(*info_, core::info_key::JVMDefaultOptions))
+        if (!core::infoTextDictionary(*info_, formats::info_key::JVMDefaultOptions))
             return;
         std::optional<std::string> identifier = provider_.bundleIdentifier();
         if (!identifier) {
@@ -288,7 +288,7 @@ class Checker {
         }
         // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
         BL_RESTRICT_FALSE_POSITIVE_BEGIN
-        const std::string outer = "/" + core::replaceAll(*identifier, ".", "/") + "/";
+        const std::string outer = "/" + formats::replaceAll(*identifier, ".", "/") + "/";
         BL_RESTRICT_FALSE_POSITIVE_END
         std::optional<formats::Dictionary> stored = provider_.userDefaultsDictionary(outer);
         const formats::Value *inner = stored ? stored->find("JVMOptions/") : nullptr;
@@ -306,11 +306,11 @@ class Checker {
 
     void checkFailureTexts() {
         try {
-            for (const char *key : core::kFailureKeys)
+            for (const char *key : formats::kFailureKeys)
                 if (provider_.localizedString(key) == key)
                     add("The strings have no text for " + std::string(key) +
                         ": a user would see the bare key.");
-            for (const char *key : core::kFormatFailureKeys) {
+            for (const char *key : formats::kFormatFailureKeys) {
                 std::string text = provider_.localizedString(key);
                 if (text == key)
                     continue;

@@ -1,6 +1,6 @@
 #include "tools/bundle_make/aot_training.hpp"
 
-#include "core/info_keys.hpp"
+#include "formats/info_keys.hpp"
 #include "tools/bundle_make/cache_inputs.hpp"
 #include "tools/bundle_make/child_process.hpp"
 #include "tools/bundle_make/usage_error.hpp"
@@ -46,8 +46,8 @@ formats::Array textsOf(const formats::Dictionary &info, const std::string &key) 
 // The class path the bundle keeps: the jars in the order bundle-make placed them,
 // unless the Info.plist names one already.
 formats::Array keptClassPath(const TrainingPlan &plan, const formats::Dictionary &info) {
-    if (info.contains(core::info_key::JVMClassPath))
-        return textsOf(info, core::info_key::JVMClassPath);
+    if (info.contains(formats::info_key::JVMClassPath))
+        return textsOf(info, formats::info_key::JVMClassPath);
     formats::Array entries;
     for (const std::string &jar : plan.jarNames)
         entries.emplace_back(kAppRoot + "/Contents/Java/" + jar);
@@ -110,28 +110,28 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
     const std::string fileName = aotCache ? kAotCacheName : kClassDataArchiveName;
     const fs::path cache = bundle / "Contents/Resources" / fileName;
     const std::string kept = kAppRoot + "/Contents/Resources/" + fileName;
-    const formats::Array options = textsOf(info, core::info_key::JVMOptions);
+    const formats::Array options = textsOf(info, formats::info_key::JVMOptions);
 
     formats::Dictionary training = info;
     formats::Dictionary result = info;
     if (aotCache) {
-        training.set(core::info_key::JVMOptions,
+        training.set(formats::info_key::JVMOptions,
                      withOptions({"-XX:AOTCacheOutput=" + cache.string()}, options));
         std::vector<std::string> use = {"-XX:AOTCache=" + kept};
         for (const std::string &option : cacheWarningsOnStandardError(true))
             use.push_back(option);
-        result.set(core::info_key::JVMOptions, withOptions(use, options));
+        result.set(formats::info_key::JVMOptions, withOptions(use, options));
     } else {
         const formats::Array classPath = keptClassPath(plan, info);
-        training.set(core::info_key::JVMOptions,
+        training.set(formats::info_key::JVMOptions,
                      withOptions({"-XX:ArchiveClassesAtExit=" + cache.string()}, options));
-        training.set(core::info_key::JVMClassPath, relativeClassPath(classPath));
-        training.set(core::info_key::WorkingDirectory, kAppRoot);
-        result.set(core::info_key::JVMClassPath, classPath);
+        training.set(formats::info_key::JVMClassPath, relativeClassPath(classPath));
+        training.set(formats::info_key::WorkingDirectory, kAppRoot);
+        result.set(formats::info_key::JVMClassPath, classPath);
         std::vector<std::string> use = {"-XX:SharedArchiveFile=" + kept, "-Xshare:auto"};
         for (const std::string &option : cacheWarningsOnStandardError(false))
             use.push_back(option);
-        result.set(core::info_key::JVMOptions, withOptions(use, options));
+        result.set(formats::info_key::JVMOptions, withOptions(use, options));
     }
     writeInfo(training);
 

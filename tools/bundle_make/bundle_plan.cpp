@@ -1,7 +1,7 @@
 #include "tools/bundle_make/bundle_plan.hpp"
 
-#include "core/info_keys.hpp"
 #include "core/major_version.hpp"
+#include "formats/info_keys.hpp"
 #include "formats/jar_manifest.hpp"
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/info_texts.hpp"
@@ -491,12 +491,12 @@ formats::Array classPathOf(const std::vector<PlacedFile> &files) {
 formats::Dictionary infoDictionary(const MakeOptions &options, const CheckedInputs &checked) {
     const BundlePlan &plan = checked.plan;
     formats::Dictionary info;
-    info.set(core::info_key::CFBundleDevelopmentRegion, "en");
-    info.set(core::info_key::CFBundleExecutable, plan.name);
-    info.set(core::info_key::CFBundleIdentifier, *options.identifier);
-    info.set(core::info_key::CFBundleInfoDictionaryVersion, "6.0");
-    info.set(core::info_key::CFBundleName, plan.name);
-    info.set(core::info_key::CFBundlePackageType, "APPL");
+    info.set(formats::info_key::CFBundleDevelopmentRegion, "en");
+    info.set(formats::info_key::CFBundleExecutable, plan.name);
+    info.set(formats::info_key::CFBundleIdentifier, *options.identifier);
+    info.set(formats::info_key::CFBundleInfoDictionaryVersion, "6.0");
+    info.set(formats::info_key::CFBundleName, plan.name);
+    info.set(formats::info_key::CFBundlePackageType, "APPL");
     // Without it a Swing window is drawn at half resolution and scaled on Retina screens.
     info.set("NSHighResolutionCapable", true);
     if (options.version) {
@@ -506,33 +506,33 @@ formats::Dictionary infoDictionary(const MakeOptions &options, const CheckedInpu
     if (checked.icon)
         info.set("CFBundleIconFile", *checked.icon);
     if (options.mainClass)
-        info.set(core::info_key::JVMMainClassName, *options.mainClass);
+        info.set(formats::info_key::JVMMainClassName, *options.mainClass);
     if (checked.jarLauncher)
-        info.set(core::info_key::JVMJARLauncher, *checked.jarLauncher);
+        info.set(formats::info_key::JVMJARLauncher, *checked.jarLauncher);
     if (checked.jnlp)
-        info.set(core::info_key::JVMJNLPLauncher, *checked.jnlp);
+        info.set(formats::info_key::JVMJNLPLauncher, *checked.jnlp);
     if (!checked.jarLauncher && !checked.jnlp)
-        info.set(core::info_key::JVMClassPath, classPathOf(plan.javaFiles));
+        info.set(formats::info_key::JVMClassPath, classPathOf(plan.javaFiles));
     if (!options.options.empty())
-        info.set(core::info_key::JVMOptions, textList(options.options));
+        info.set(formats::info_key::JVMOptions, textList(options.options));
     if (!options.defaultOptions.empty()) {
         formats::Dictionary defaults;
         for (const auto &[key, value] : options.defaultOptions)
             defaults.set(key, value);
-        info.set(core::info_key::JVMDefaultOptions, std::move(defaults));
+        info.set(formats::info_key::JVMDefaultOptions, std::move(defaults));
     }
     if (!options.arguments.empty())
-        info.set(core::info_key::JVMArguments, textList(options.arguments));
+        info.set(formats::info_key::JVMArguments, textList(options.arguments));
     if (plan.runtime)
-        info.set(core::info_key::JVMRuntime, plan.runtime->name);
+        info.set(formats::info_key::JVMRuntime, plan.runtime->name);
     if (options.jvmVersion)
-        info.set(core::info_key::JVMVersion, *options.jvmVersion);
+        info.set(formats::info_key::JVMVersion, *options.jvmVersion);
     if (options.workingDirectory)
-        info.set(core::info_key::WorkingDirectory, *options.workingDirectory);
+        info.set(formats::info_key::WorkingDirectory, *options.workingDirectory);
     if (options.debug)
-        info.set(core::info_key::JVMDebug, true);
+        info.set(formats::info_key::JVMDebug, true);
     if (options.ignorePsn)
-        info.set(core::info_key::IgnorePSN, true);
+        info.set(formats::info_key::IgnorePSN, true);
     addExtraInfoTexts(info, options.infoTexts);
     return info;
 }

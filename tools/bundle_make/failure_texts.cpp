@@ -1,6 +1,6 @@
 #include "tools/bundle_make/failure_texts.hpp"
 
-#include "core/info_keys.hpp"
+#include "formats/info_keys.hpp"
 
 #include <utility>
 #include <vector>
@@ -10,20 +10,20 @@ namespace bundle_make {
 std::string localizableStrings(bool exactVersion) {
     const std::string version = exactVersion ? "%d" : "%d or later";
     const std::vector<std::pair<std::string, std::string>> texts = {
-        {core::failure_key::JRELoadError,
+        {formats::failure_key::JRELoadError,
          "The Java runtime this application needs could not be loaded."},
-        {core::failure_key::JRExLoadFullError,
+        {formats::failure_key::JRExLoadFullError,
          "This application needs Java " + version + ", which was not found on this computer."},
-        {core::failure_key::JDKxLoadFullError,
+        {formats::failure_key::JDKxLoadFullError,
          "This application needs a Java Development Kit (JDK) " + version +
              ", which was not found on this computer."},
-        {core::failure_key::BundlePathContainsColon,
+        {formats::failure_key::BundlePathContainsColon,
          "This application cannot start from a folder whose path contains a colon (:). Move it "
          "to another folder and open it again."},
-        {core::failure_key::MainClassNameRequired,
+        {formats::failure_key::MainClassNameRequired,
          "This application cannot start: its Info.plist names neither a main class "
          "(JVMMainClassName) nor a JAR launcher (JVMJARLauncher)."},
-        {core::failure_key::JavaDirectoryNotFound,
+        {formats::failure_key::JavaDirectoryNotFound,
          "This application cannot start: its Contents/Java folder is missing or cannot be "
          "read."},
     };

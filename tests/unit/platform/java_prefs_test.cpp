@@ -16,10 +16,6 @@
 
 using formats::Dictionary;
 using formats::parsePrefsXml;
-using platform::posix::altBase64Decode;
-using platform::posix::altBase64Encode;
-using platform::posix::javaPrefsFolderName;
-using platform::posix::javaPrefsNodeName;
 using platform::posix::javaPrefsUserRoot;
 using platform::posix::javaPrefsUserRootFor;
 using platform::posix::jvmSystemProperties;
@@ -145,42 +141,6 @@ TEST_F(JavaWrittenPrefs, NodesWithEncodedNamesAreFoundByTheirJavaNames) {
         ASSERT_TRUE(node.has_value()) << key;
         EXPECT_EQ(flat(*node), entries) << key;
     }
-}
-
-TEST(JavaPrefsFolderNames, MatchTheJdkEncodingAndDecodeBack) {
-    // The encoded folder names are the ones the JDK itself created for these nodes:
-    // every padding length, a character outside the BMP, a control character.
-    const std::pair<std::string, std::string> cases[] = {
-        {"JVMOptions", "JVMOptions"},
-        {"a b~!{}", "a b~!{}"},
-        {".", "_!#4="},
-        {"..", "_!#4!.g=="},
-        {"_", "_!&8="},
-        {"a.", "_!'%!.g=="},
-        {"ab_", "_!'%!}g\"f"},
-        {"\U0001F600", "_2$3e!!=="},
-        {"tab\there", "_!(@!}@\"i!!k!a!\"l!()!~@=="},
-        {"my.node_\u00e4", "_!'0!e@!u!'4!bw\"k!'`!|w$k"},
-    };
-    for (const auto &[name, folder] : cases) {
-        EXPECT_EQ(javaPrefsFolderName(name), folder) << name;
-        EXPECT_EQ(javaPrefsNodeName(folder), name) << folder;
-    }
-}
-
-TEST(JavaPrefsFolderNames, RefuseWhatDoesNotDecodeToAJavaString) {
-    EXPECT_EQ(javaPrefsFolderName("bad \xff utf-8"), std::nullopt);
-    const char *folders[] = {
-        "_abc",  // not a multiple of four
-        "_ab/=", // "/" is not in the alphabet
-        "_AB==", // capitals are not in the alphabet
-        "_!!==", // one byte: half a UTF-16 unit
-    };
-    for (const char *folder : folders)
-        EXPECT_EQ(javaPrefsNodeName(folder), std::nullopt) << folder;
-    // D8 00: a high surrogate alone, which UTF-8 cannot hold.
-    EXPECT_EQ(javaPrefsNodeName("_" + altBase64Encode({0xD8, 0x00})), std::nullopt);
-    EXPECT_FALSE(altBase64Decode("!!=!").has_value());
 }
 
 const std::string doctype = "<!DOCTYPE map SYSTEM \"http://java.sun.com/dtd/preferences.dtd\">";

@@ -1,8 +1,8 @@
-#include "core/text.hpp"
+#include "formats/path_placeholders.hpp"
 
 #include <gtest/gtest.h>
 
-using core::replaceAll;
+using formats::replaceAll;
 
 TEST(ReplaceAll, ReplacesEveryOccurrenceWithoutRescanning) {
     EXPECT_EQ(replaceAll("$APP_ROOT/lib:$APP_ROOT/bin", "$APP_ROOT", "/B"), "/B/lib:/B/bin");

@@ -1,11 +1,11 @@
 // The names the bundle and the launcher agree on: the Info.plist keys with the kind
 // each is read as, and the keys of the failure texts in Localizable.strings. The
-// launch steps, bundle-make and bundle-inspect all take them from here.
+// launch steps, the providers, bundle-make and bundle-inspect all take them from here.
 #pragma once
 
 #include <array>
 
-namespace core {
+namespace formats {
 
 // How the launch reads a key's value.
 enum class ValueKind {
@@ -93,4 +93,4 @@ inline constexpr auto kFormatFailureKeys = std::to_array<const char *>({
     failure_key::JDKxLoadFullError,
 });
 
-} // namespace core
+} // namespace formats
