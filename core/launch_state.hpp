@@ -74,7 +74,8 @@ struct LaunchState {
     std::vector<Entry> systemArguments;
 
     // Steps 7 to 9: options, default options, arguments, main class.
-    // Kept as read: "$APP_ROOT" and "$JVM_RUNTIME" are replaced only in the vector.
+    // The texts as given: "$APP_ROOT" and "$JVM_RUNTIME" are replaced only in the
+    // argument vector.
     std::vector<Entry> options;
     std::vector<Entry> defaultOptions;
     std::vector<Entry> arguments;
