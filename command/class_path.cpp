@@ -65,10 +65,9 @@ void startClassPath(core::LaunchState &state, platform::Platform &platform) {
 
     state.javaDirectory = state.bundlePath + "/Contents/Java";
     state.systemArguments.clear();
-    state.systemArgumentSources.clear();
     state.classPath = "-Djava.class.path=";
-    state.systemArguments.push_back("-Djava.library.path=" + state.bundlePath + "/Contents/MacOS");
-    state.systemArgumentSources.push_back({"system property", "library path", std::nullopt});
+    state.systemArguments.push_back({"-Djava.library.path=" + state.bundlePath + "/Contents/MacOS",
+                                     {"system property", "library path", std::nullopt}});
 }
 
 void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
@@ -88,10 +87,9 @@ void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
     } else {
         appendScannedClassPath(state, platform);
     }
-    if (state.classPath) {
-        state.systemArguments.push_back(*state.classPath);
-        state.systemArgumentSources.push_back({"system property", form, std::nullopt});
-    }
+    if (state.classPath)
+        state.systemArguments.push_back(
+            {*state.classPath, {"system property", form, std::nullopt}});
 }
 
 } // namespace command

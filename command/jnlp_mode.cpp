@@ -57,16 +57,15 @@ void applyJnlpMode(core::LaunchState &state, platform::Platform &platform) {
     const std::string runtime = state.runtimePath.value_or("");
     state.appClassPath = sys::appendPathComponent(runtime, "lib/deploy.jar");
     const auto addOption = [&state](std::string option) {
-        state.options.push_back(std::move(option));
-        state.optionSources.push_back({"option", "JNLP mode", std::nullopt});
+        state.options.push_back({std::move(option), {"option", "JNLP mode", std::nullopt}});
     };
 
     addOption("-classpath");
     addOption(*state.appClassPath);
     state.classPath.reset();
-    state.mainClassName = kJnlpMainClass;
-    state.mainClassSource = {"main class", "JNLP mode: the runtime's JNLP launcher class",
-                             std::nullopt};
+    state.mainClass =
+        core::Entry{kJnlpMainClass,
+                    {"main class", "JNLP mode: the runtime's JNLP launcher class", std::nullopt}};
     addOption("-Dsun.awt.warmup=true");
     addOption("-Xverify:remote");
     addOption("-Djnlpx.remove=true");
@@ -76,8 +75,8 @@ void applyJnlpMode(core::LaunchState &state, platform::Platform &platform) {
               "/lib/deploy.jar:" + runtime + "/lib/plugin.jar");
 
     state.jnlpCopyPath = copyJnlpFile(state, platform);
-    state.arguments.push_back(*state.jnlpCopyPath);
-    state.argumentSources.push_back({"argument", "JNLP mode: the JNLP file's copy", std::nullopt});
+    state.arguments.push_back(
+        {*state.jnlpCopyPath, {"argument", "JNLP mode: the JNLP file's copy", std::nullopt}});
 }
 
 } // namespace command

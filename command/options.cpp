@@ -53,15 +53,22 @@ void applyUserOverrides(formats::Dictionary &merged, std::map<std::string, std::
     }
 }
 
+// The entries of a text list of the Info.plist, each with the key as its source; an
+// absent key gives no entries.
+std::vector<core::Entry> infoEntries(const formats::Dictionary &info, const char *key,
+                                     const char *kind) {
+    std::vector<core::Entry> entries;
+    for (std::string &text : core::infoTextList(info, key).value_or(std::vector<std::string>{}))
+        entries.push_back({std::move(text), {kind, key, std::nullopt}});
+    return entries;
+}
+
 } // namespace
 
 void readOptions(core::LaunchState &state, platform::Platform &platform) {
-    state.options = core::infoTextList(state.info, formats::info_key::JVMOptions)
-                        .value_or(std::vector<std::string>{});
-    state.optionSources.assign(state.options.size(), {"option", "JVMOptions", std::nullopt});
+    state.options = infoEntries(state.info, formats::info_key::JVMOptions, "option");
 
     state.defaultOptions.clear();
-    state.defaultOptionSources.clear();
     auto defaults = core::infoTextDictionary(state.info, formats::info_key::JVMDefaultOptions);
     if (!defaults)
         return; // without the bundle's defaults the user's are not read at all
@@ -70,25 +77,22 @@ void readOptions(core::LaunchState &state, platform::Platform &platform) {
     for (const auto &entry : merged.entries())
         details[entry.first] = "JVMDefaultOptions key " + entry.first;
     applyUserOverrides(merged, details, platform);
-    for (const auto &entry : merged.entries()) {
-        state.defaultOptions.push_back(*entry.second.asString());
-        state.defaultOptionSources.push_back(
-            {"default option", details[entry.first], std::nullopt});
-    }
+    for (const auto &entry : merged.entries())
+        state.defaultOptions.push_back(
+            {*entry.second.asString(), {"default option", details[entry.first], std::nullopt}});
 }
 
 void readArgumentsAndMainClass(core::LaunchState &state, platform::Platform &) {
-    state.arguments = core::infoTextList(state.info, formats::info_key::JVMArguments)
-                          .value_or(std::vector<std::string>{});
-    state.argumentSources.assign(state.arguments.size(),
-                                 {"argument", "JVMArguments", std::nullopt});
+    state.arguments = infoEntries(state.info, formats::info_key::JVMArguments, "argument");
     state.jarLauncher = core::infoText(state.info, formats::info_key::JVMJARLauncher);
-    state.mainClassName = core::infoText(state.info, formats::info_key::JVMMainClassName);
-    state.mainClassSource = {"main class", "JVMMainClassName", std::nullopt};
+    state.mainClass.reset();
+    if (auto name = core::infoText(state.info, formats::info_key::JVMMainClassName))
+        state.mainClass =
+            core::Entry{std::move(*name), {"main class", "JVMMainClassName", std::nullopt}};
 }
 
 void checkMainClass(core::LaunchState &state, platform::Platform &platform) {
-    if (!state.mainClassName && !state.jarLauncher)
+    if (!state.mainClass && !state.jarLauncher)
         throw core::LaunchError(
             core::kJavaLaunchError,
             platform.localizedString(formats::failure_key::MainClassNameRequired));
@@ -96,7 +100,9 @@ void checkMainClass(core::LaunchState &state, platform::Platform &platform) {
 
 void logMainClass(core::LaunchState &state, platform::Platform &platform) {
     core::debugLogIf(state.isDebugging, platform, core::kLaunchTag,
-                     "Main Class Name: '" + core::orNull(state.mainClassName) + "'");
+                     "Main Class Name: '" +
+                         core::orNull(state.mainClass ? state.mainClass->text.c_str() : nullptr) +
+                         "'");
 }
 
 } // namespace command

@@ -59,29 +59,32 @@ constexpr std::array<ModifierProperty, 8> kModifierProperties{{
 // Bits 16 to 31: the modifier keys themselves, without the device-dependent bits.
 constexpr std::uint64_t kDeviceIndependentFlagsMask = 0xFFFF0000;
 
+// Every entry this step adds is a launch-context property.
+void addLaunchContextEntry(std::vector<core::Entry> &list, std::string text) {
+    list.push_back({std::move(text), {"system property", "launch context", std::nullopt}});
+}
+
 } // namespace
 
 std::optional<std::string> addDirectoryToSystemArguments(platform::Platform &platform,
                                                          platform::StandardFolder folder,
                                                          platform::FolderDomain domain,
                                                          const std::string &name,
-                                                         std::vector<std::string> &list) {
+                                                         std::vector<core::Entry> &list) {
     std::vector<std::string> paths = platform.searchPathForDirectories(folder, domain);
     if (paths.empty())
         return std::nullopt;
-    list.push_back("-D" + name + "=" + paths.front());
+    addLaunchContextEntry(list, "-D" + name + "=" + paths.front());
     return paths.front();
 }
 
 void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string &name,
-                                      std::uint64_t flags, std::vector<std::string> &list) {
-    list.push_back("-D" + name + "=" + ((flags & mask) != 0 ? "true" : "false"));
+                                      std::uint64_t flags, std::vector<core::Entry> &list) {
+    addLaunchContextEntry(list, "-D" + name + "=" + ((flags & mask) != 0 ? "true" : "false"));
 }
 
-namespace {
-
-void addProperties(core::LaunchState &state, platform::Platform &platform) {
-    std::vector<std::string> &list = state.systemArguments;
+void addLaunchContextProperties(core::LaunchState &state, platform::Platform &platform) {
+    std::vector<core::Entry> &list = state.systemArguments;
 
     for (const auto &property : kDirectoryProperties)
         addDirectoryToSystemArguments(platform, property.folder, property.domain, property.name,
@@ -89,29 +92,21 @@ void addProperties(core::LaunchState &state, platform::Platform &platform) {
 
     // The home folder the user database records, not the HOME the process was given.
     if (auto home = platform.userDatabaseHome())
-        list.push_back("-DUserHome=" + *home);
+        addLaunchContextEntry(list, "-DUserHome=" + *home);
 
     // Asked of the sandbox itself: a Containers folder in the user's Library is there
     // on any Mac that has run a sandboxed application, and inside a sandbox the
     // Library folder is the container's own.
-    list.push_back(std::string("-DSandboxEnabled=") + (platform.isSandboxed() ? "true" : "false"));
+    addLaunchContextEntry(list, std::string("-DSandboxEnabled=") +
+                                    (platform.isSandboxed() ? "true" : "false"));
 
     auto modifiers = platform.modifierFlags();
     if (!modifiers)
         return;
     std::uint64_t flags = *modifiers & kDeviceIndependentFlagsMask;
-    list.push_back("-DLaunchModifierFlags=" + std::to_string(flags));
+    addLaunchContextEntry(list, "-DLaunchModifierFlags=" + std::to_string(flags));
     for (const auto &property : kModifierProperties)
         addModifierFlagToSystemArguments(property.mask, property.name, flags, list);
-}
-
-} // namespace
-
-void addLaunchContextProperties(core::LaunchState &state, platform::Platform &platform) {
-    addProperties(state, platform);
-    // Every entry this step added is a launch-context property.
-    state.systemArgumentSources.resize(state.systemArguments.size(),
-                                       {"system property", "launch context", std::nullopt});
 }
 
 } // namespace command

@@ -18,8 +18,8 @@ std::optional<std::string> addDirectoryToSystemArguments(platform::Platform &pla
                                                          platform::StandardFolder folder,
                                                          platform::FolderDomain domain,
                                                          const std::string &name,
-                                                         std::vector<std::string> &list);
+                                                         std::vector<core::Entry> &list);
 void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string &name,
-                                      std::uint64_t flags, std::vector<std::string> &list);
+                                      std::uint64_t flags, std::vector<core::Entry> &list);
 
 } // namespace command

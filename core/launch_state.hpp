@@ -21,14 +21,21 @@ using JLILaunchFunction = int (*)(int argc, char **argv, int jargc, const char *
                                   unsigned char javaargs, unsigned char cpwildcard,
                                   unsigned char javaw, int ergo);
 
-// Where an entry of the JVM's argument vector comes from, recorded by the step that
-// adds the entry, so that a tool can show it without working it out again.
+// Where an entry comes from, recorded by the step that adds the entry, so that a
+// tool can show it without working it out again.
 struct EntrySource {
     std::string kind;   // "command name", "system property", "option", "default option",
                         // "main class", "argument" or "program argument"
     std::string detail; // what gave it: "JVMOptions", "JNLP mode", "library path", …
     // The entry as written, when "$APP_ROOT" or "$JVM_RUNTIME" was replaced in it.
     std::optional<std::string> written;
+};
+
+// One entry of the record's lists: its text and where it comes from, held together
+// so that a step cannot add or drop one without the other.
+struct Entry {
+    std::string text;
+    EntrySource source;
 };
 
 struct LaunchState {
@@ -64,18 +71,15 @@ struct LaunchState {
     // Steps 6 and 11: class path and library path.
     std::string javaDirectory;
     std::optional<std::string> classPath;
-    std::vector<std::string> systemArguments;
-    std::vector<EntrySource> systemArgumentSources; // one per entry, filled beside it
+    std::vector<Entry> systemArguments;
 
     // Steps 7 to 9: options, default options, arguments, main class.
-    std::vector<std::string> options;
-    std::vector<std::string> defaultOptions;
-    std::vector<std::string> arguments;
-    std::optional<std::string> mainClassName;
-    std::vector<EntrySource> optionSources; // each list's sources, one per entry
-    std::vector<EntrySource> defaultOptionSources;
-    std::vector<EntrySource> argumentSources;
-    EntrySource mainClassSource;
+    // The texts as given: "$APP_ROOT" and "$JVM_RUNTIME" are replaced only in the
+    // argument vector.
+    std::vector<Entry> options;
+    std::vector<Entry> defaultOptions;
+    std::vector<Entry> arguments;
+    std::optional<Entry> mainClass;
     std::optional<std::string> jarLauncher;
 
     // Step 9 in JNLP mode.
@@ -87,10 +91,12 @@ struct LaunchState {
 
     // Step 15: the argument vector and the storage of the entries it copies. The
     // vector's argc entries are followed by one null pointer that argc does not count:
-    // the runtime may hand the vector to execv, which needs it.
+    // the runtime may hand the vector to execv, which needs it. `argumentEntries`
+    // holds the same argc entries as texts, each with its source; both are filled
+    // together, one entry at a time.
     std::deque<std::string> vectorStorage;
     std::vector<char *> argumentVector;
-    std::vector<EntrySource> argumentVectorSources; // one per entry argc counts
+    std::vector<Entry> argumentEntries;
     int argumentCount() const { return static_cast<int>(argumentVector.size()) - 1; }
 };
 

@@ -16,13 +16,6 @@ char *keep(core::LaunchState &state, std::string text) {
     return state.vectorStorage.back().data();
 }
 
-// The source a step recorded for entry `index` of a list; a state filled by other
-// means than the steps has none, and gets the list's kind alone.
-core::EntrySource sourceOf(const std::vector<core::EntrySource> &sources, std::size_t index,
-                           const char *kind) {
-    return index < sources.size() ? sources[index] : core::EntrySource{kind, "", std::nullopt};
-}
-
 // The source with the entry as written, when substitution changed it.
 core::EntrySource substituted(core::EntrySource source, const std::string &written,
                               const std::string &text) {
@@ -35,39 +28,35 @@ core::EntrySource substituted(core::EntrySource source, const std::string &writt
 
 void buildArgumentVector(core::LaunchState &state, platform::Platform &platform) {
     std::vector<char *> &argv = state.argumentVector;
-    std::vector<core::EntrySource> &sources = state.argumentVectorSources;
+    std::vector<core::Entry> &entries = state.argumentEntries;
     argv.clear();
-    sources.clear();
-    argv.reserve(state.systemArguments.size() + state.options.size() + state.defaultOptions.size() +
-                 state.arguments.size() + state.programArguments.size() + 3);
+    entries.clear();
+    const std::size_t count = state.systemArguments.size() + state.options.size() +
+                              state.defaultOptions.size() + state.arguments.size() +
+                              state.programArguments.size() + 3;
+    argv.reserve(count);
+    entries.reserve(count);
     const auto add = [&](char *entry, core::EntrySource source) {
         argv.push_back(entry);
-        sources.push_back(std::move(source));
+        entries.push_back({core::orNull(entry), std::move(source)});
     };
 
     add(state.commandName, {"command name", "", std::nullopt});
-    for (std::size_t k = 0; k < state.systemArguments.size(); ++k)
-        add(keep(state, state.systemArguments[k]),
-            sourceOf(state.systemArgumentSources, k, "system property"));
-    for (std::size_t k = 0; k < state.options.size(); ++k) {
-        const std::string &entry = state.options[k];
+    for (const core::Entry &entry : state.systemArguments)
+        add(keep(state, entry.text), entry.source);
+    for (const core::Entry &entry : state.options) {
         std::string option = formats::expandJvmRuntime(
-            formats::expandAppRoot(entry, state.bundlePath), state.runtimePath.value_or(""));
+            formats::expandAppRoot(entry.text, state.bundlePath), state.runtimePath.value_or(""));
         core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "Option: " + option);
-        add(keep(state, option),
-            substituted(sourceOf(state.optionSources, k, "option"), entry, option));
+        add(keep(state, option), substituted(entry.source, entry.text, option));
     }
-    for (std::size_t k = 0; k < state.defaultOptions.size(); ++k) {
-        const std::string &entry = state.defaultOptions[k];
-        std::string option = formats::expandAppRoot(entry, state.bundlePath);
+    for (const core::Entry &entry : state.defaultOptions) {
+        std::string option = formats::expandAppRoot(entry.text, state.bundlePath);
         core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "DefaultOption: " + option);
-        add(keep(state, option),
-            substituted(sourceOf(state.defaultOptionSources, k, "default option"), entry, option));
+        add(keep(state, option), substituted(entry.source, entry.text, option));
     }
-    if (state.mainClassName) {
-        core::EntrySource source = state.mainClassSource;
-        source.kind = "main class";
-        add(keep(state, *state.mainClassName), source);
+    if (state.mainClass) {
+        add(keep(state, state.mainClass->text), state.mainClass->source);
     } else if (state.jarLauncher) {
         // A JAR launcher without a main class: the JVM starts the Main-Class named in
         // that jar's manifest.
@@ -78,11 +67,9 @@ void buildArgumentVector(core::LaunchState &state, platform::Platform &platform)
         add(keep(state, "-jar"), source);
         add(keep(state, sys::appendPathComponent(state.javaDirectory, *state.jarLauncher)), source);
     }
-    for (std::size_t k = 0; k < state.arguments.size(); ++k) {
-        const std::string &entry = state.arguments[k];
-        std::string argument = formats::expandAppRoot(entry, state.bundlePath);
-        add(keep(state, argument),
-            substituted(sourceOf(state.argumentSources, k, "argument"), entry, argument));
+    for (const core::Entry &entry : state.arguments) {
+        std::string argument = formats::expandAppRoot(entry.text, state.bundlePath);
+        add(keep(state, argument), substituted(entry.source, entry.text, argument));
     }
     for (char *programArgument : state.programArguments)
         add(programArgument, {"program argument", "", std::nullopt});

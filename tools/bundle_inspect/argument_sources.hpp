@@ -1,7 +1,7 @@
 // Where each entry of the JVM's argument vector comes from: the command name, a
 // system property, an option, a default option (and whether the user's defaults
 // replaced or added it), the main class, an argument or a program argument, as the
-// launch's own steps recorded it beside each entry.
+// launch's own steps recorded it with each entry.
 #pragma once
 
 #include "core/launch_state.hpp"

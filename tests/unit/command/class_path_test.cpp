@@ -9,6 +9,7 @@
 using command_testing::CommandFixture;
 using command_testing::errorOf;
 using command_testing::texts;
+using command_testing::textsOf;
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST_F(ClassPath, StartBeginsWithTheLibraryPathAndLogsTheBundlePathWithoutTag) {
     command::startClassPath(state, fake);
 
     EXPECT_EQ(state.javaDirectory, bundle + "/Contents/Java");
-    EXPECT_EQ(state.systemArguments,
+    EXPECT_EQ(textsOf(state.systemArguments),
               std::vector<std::string>{"-Djava.library.path=" + bundle + "/Contents/MacOS"});
     EXPECT_EQ(state.classPath, "-Djava.class.path=");
     EXPECT_EQ(fake.logLines, std::vector<std::string>{"Main Bundle Path: '" + bundle + "'"});
@@ -80,9 +81,10 @@ TEST_F(ClassPath, TheFirstFormThatAppliesMakesThePropertyValue) {
         command::readArgumentsAndMainClass(f.state, f.fake);
         command::assembleClassPath(f.state, f.fake);
         ASSERT_EQ(f.state.systemArguments.size(), 2u) << c.name;
-        EXPECT_EQ(f.state.systemArguments[0], "-Djava.library.path=" + f.bundle + "/Contents/MacOS")
+        EXPECT_EQ(f.state.systemArguments[0].text,
+                  "-Djava.library.path=" + f.bundle + "/Contents/MacOS")
             << c.name;
-        EXPECT_EQ(f.state.systemArguments[1], "-Djava.class.path=" + c.expected(f)) << c.name;
+        EXPECT_EQ(f.state.systemArguments[1].text, "-Djava.class.path=" + c.expected(f)) << c.name;
     }
 }
 
@@ -109,9 +111,9 @@ TEST_F(ClassPath, TheScanTakesNamesEndingInDotJarInNameOrder) {
     // By bytes, whatever order the listing came in; only the exact suffix counts, and
     // a folder named x.jar as well.
     ASSERT_EQ(state.systemArguments.size(), 2u);
-    EXPECT_EQ(state.systemArguments[1], "-Djava.class.path=" + javaDir + "/Classes:" + javaDir +
-                                            "/Z.jar:" + javaDir + "/a.jar:" + javaDir +
-                                            "/c.jar:" + javaDir + "/x.jar");
+    EXPECT_EQ(state.systemArguments[1].text,
+              "-Djava.class.path=" + javaDir + "/Classes:" + javaDir + "/Z.jar:" + javaDir +
+                  "/a.jar:" + javaDir + "/c.jar:" + javaDir + "/x.jar");
 }
 
 TEST_F(ClassPath, TheScanOfAJavaFolderThatCannotBeListedStopsTheLaunch) {
@@ -146,6 +148,6 @@ TEST_F(ClassPath, WithoutAClassPathToCollectTheScanStillNeedsTheJavaFolder) {
 
     dir.write("App.app/Contents/Java/a.jar", "");
     command::assembleClassPath(state, fake);
-    EXPECT_EQ(state.systemArguments,
+    EXPECT_EQ(textsOf(state.systemArguments),
               std::vector<std::string>{"-Djava.library.path=" + bundle + "/Contents/MacOS"});
 }

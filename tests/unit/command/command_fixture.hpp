@@ -13,6 +13,7 @@
 #include "launcher/launch.hpp"
 
 #include "support/fake_platform.hpp"
+#include "support/launch_entries.hpp"
 #include "support/temp_dir.hpp"
 
 #include <filesystem>
@@ -20,6 +21,9 @@
 #include <string>
 
 namespace command_testing {
+
+using testing_support::textOf;
+using testing_support::textsOf;
 
 struct CommandFixture {
     testing_support::TempDir dir;

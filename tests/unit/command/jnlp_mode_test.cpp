@@ -11,7 +11,9 @@
 
 using command_testing::CommandFixture;
 using command_testing::errorOf;
+using command_testing::textOf;
 using command_testing::texts;
+using command_testing::textsOf;
 using testing_support::readFile;
 namespace fs = std::filesystem;
 
@@ -72,7 +74,7 @@ TEST_F(JnlpMode, FixedOptionsFollowTheBundlesOptionsAndTheCopyFollowsItsArgument
         command::applyJnlpMode(f.state, f.fake);
 
         const std::string r = c.runtime;
-        EXPECT_EQ(f.state.options,
+        EXPECT_EQ(textsOf(f.state.options),
                   (std::vector<std::string>{
                       "-Xmx1g", "-classpath", c.deployJar, "-Dsun.awt.warmup=true",
                       "-Xverify:remote", "-Djnlpx.remove=true", "-DtrustProxy=true",
@@ -81,10 +83,10 @@ TEST_F(JnlpMode, FixedOptionsFollowTheBundlesOptionsAndTheCopyFollowsItsArgument
                           "/lib/plugin.jar"}))
             << c.runtime;
         EXPECT_EQ(f.state.appClassPath, c.deployJar);
-        EXPECT_EQ(f.state.mainClassName, "com.sun.javaws.Main");
+        EXPECT_EQ(textOf(f.state.mainClass), "com.sun.javaws.Main");
         EXPECT_FALSE(f.state.classPath);
         ASSERT_TRUE(f.state.jnlpCopyPath);
-        EXPECT_EQ(f.state.arguments,
+        EXPECT_EQ(textsOf(f.state.arguments),
                   (std::vector<std::string>{"--verbose", *f.state.jnlpCopyPath}));
     }
 }
@@ -188,7 +190,7 @@ TEST_F(JnlpMode, NoTemporaryFileStopsWithItsOwnLineAndTheCopyFailure) {
     EXPECT_EQ(fake.logLines[0], "const char *tmpFile() Error while creating tmp file");
     EXPECT_EQ(fake.logLines[1].rfind("Error: ", 0), 0u) << fake.logLines[1];
     EXPECT_FALSE(state.jnlpCopyPath);
-    EXPECT_EQ(state.arguments, std::vector<std::string>{});
+    EXPECT_EQ(textsOf(state.arguments), std::vector<std::string>{});
 }
 
 TEST_F(JnlpMode, TmpFileReservesANewEmptyFileEachTime) {
@@ -211,7 +213,7 @@ TEST_F(JnlpMode, InTheLaunchNoMainClassIsNeededAndNoClassPathPropertyIsMade) {
     set("JVMMainClassName", "com.example.Ignored");
     set("JVMClassPath", texts({"ignored.jar"}));
     runClassPathAndOptionSteps();
-    EXPECT_EQ(state.systemArguments,
+    EXPECT_EQ(textsOf(state.systemArguments),
               std::vector<std::string>{"-Djava.library.path=" + bundle + "/Contents/MacOS"});
     EXPECT_EQ(fake.linesContaining("Main Class Name:"),
               std::vector<std::string>{

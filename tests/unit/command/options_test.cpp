@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using command_testing::CommandFixture;
 using command_testing::errorOf;
 using command_testing::textDictionary;
+using command_testing::textOf;
 using command_testing::texts;
+using command_testing::textsOf;
 using formats::Dictionary;
 using formats::Value;
 
@@ -36,7 +39,7 @@ TEST_F(Options, ListsAreCopiedInOrderAndAbsentKeysGiveEmptyLists) {
     EXPECT_TRUE(state.options.empty());
     EXPECT_TRUE(state.defaultOptions.empty());
     EXPECT_TRUE(state.arguments.empty());
-    EXPECT_FALSE(state.mainClassName);
+    EXPECT_FALSE(state.mainClass);
     EXPECT_FALSE(state.jarLauncher);
 
     set("JVMOptions", texts({"-Xmx1g", "-Dapp=$APP_ROOT", "-Xmx1g"}));
@@ -46,10 +49,11 @@ TEST_F(Options, ListsAreCopiedInOrderAndAbsentKeysGiveEmptyLists) {
     command::readOptions(state, fake);
     command::readArgumentsAndMainClass(state, fake);
     // Kept as read: the placeholders are replaced only in the argument vector.
-    EXPECT_EQ(state.options, (std::vector<std::string>{"-Xmx1g", "-Dapp=$APP_ROOT", "-Xmx1g"}));
-    EXPECT_EQ(state.arguments, (std::vector<std::string>{"second", "first", "$APP_ROOT"}));
+    EXPECT_EQ(textsOf(state.options),
+              (std::vector<std::string>{"-Xmx1g", "-Dapp=$APP_ROOT", "-Xmx1g"}));
+    EXPECT_EQ(textsOf(state.arguments), (std::vector<std::string>{"second", "first", "$APP_ROOT"}));
     EXPECT_EQ(state.jarLauncher, "app.jar");
-    EXPECT_EQ(state.mainClassName, "com.example.Main");
+    EXPECT_EQ(textOf(state.mainClass), "com.example.Main");
 }
 
 TEST_F(Options, UserOverridesReplaceAndAddDefaultOptions) {
@@ -110,7 +114,7 @@ TEST_F(Options, UserOverridesReplaceAndAddDefaultOptions) {
         f.fake.identifier = c.identifier;
         f.fake.userDefaults = c.stored;
         command::readOptions(f.state, f.fake);
-        EXPECT_EQ(sorted(f.state.defaultOptions), sorted(c.expected)) << c.name;
+        EXPECT_EQ(sorted(textsOf(f.state.defaultOptions)), sorted(c.expected)) << c.name;
         EXPECT_EQ(f.fake.userDefaultsReads, c.reads) << c.name;
     }
 }
@@ -121,6 +125,31 @@ TEST_F(Options, WithoutBundleDefaultOptionsTheUsersDefaultsAreNotRead) {
     command::readOptions(state, fake);
     EXPECT_TRUE(state.defaultOptions.empty());
     EXPECT_EQ(fake.userDefaultsReads, 0);
+}
+
+// Each default option carries where it comes from: the bundle's key, the user's
+// replacement of it (naming the bundle's value), or the user's addition.
+TEST_F(Options, EachDefaultOptionKeepsItsOwnSource) {
+    set("JVMDefaultOptions", textDictionary({{"a", "-Da=bundle"}, {"b", "-Xmx256m"}}));
+    fake.identifier = "com.example.viewer";
+    fake.userDefaults["/com/example/viewer/"] =
+        overrides(textDictionary({{"c", "-Dc=user"}, {"b", "-Xmx2g"}}));
+    command::readOptions(state, fake);
+    ASSERT_EQ(state.defaultOptions.size(), 3u);
+    std::map<std::string, std::string> details;
+    for (const core::Entry &entry : state.defaultOptions) {
+        EXPECT_EQ(entry.source.kind, "default option") << entry.text;
+        EXPECT_FALSE(entry.source.written) << entry.text;
+        details[entry.text] = entry.source.detail;
+    }
+    EXPECT_EQ(details, (std::map<std::string, std::string>{
+                           {"-Da=bundle", "JVMDefaultOptions key a"},
+                           {"-Xmx2g", "JVMDefaultOptions key b, replaced by the user's defaults "
+                                      "(/com/example/viewer/JVMOptions/b); the bundle's value "
+                                      "is '-Xmx256m'"},
+                           {"-Dc=user", "added by the user's defaults "
+                                        "(/com/example/viewer/JVMOptions/c)"},
+                       }));
 }
 
 TEST_F(Options, AMainClassOrAJarLauncherIsRequired) {
@@ -166,7 +195,7 @@ TEST_F(Options, TheMainClassLineIsWrittenOnlyWhenDebugging) {
 
     state.isDebugging = true;
     command::logMainClass(state, fake);
-    state.mainClassName = "com.example.Main";
+    state.mainClass = core::Entry{"com.example.Main", {"main class", "JVMMainClassName", {}}};
     command::logMainClass(state, fake);
     EXPECT_EQ(fake.logLines,
               (std::vector<std::string>{

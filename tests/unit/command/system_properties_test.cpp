@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using command_testing::CommandFixture;
+using command_testing::textsOf;
 using Domain = platform::FolderDomain;
 using Folder = platform::StandardFolder;
 
@@ -45,13 +46,14 @@ struct SystemProperties : CommandFixture, ::testing::Test {
         fake.folders[kUserLibrary] = {userLibrary};
         fake.databaseHome = "/home/jane doe";
         fake.modifiers = 0;
-        state.systemArguments = {kLibraryPathEntry};
+        state.systemArguments = {{kLibraryPathEntry, {"system property", "library path", {}}}};
     }
 
     std::vector<std::string> added() {
         command::addLaunchContextProperties(state, fake);
-        EXPECT_EQ(state.systemArguments.at(0), kLibraryPathEntry);
-        return {state.systemArguments.begin() + 1, state.systemArguments.end()};
+        const std::vector<std::string> list = textsOf(state.systemArguments);
+        EXPECT_EQ(list.at(0), kLibraryPathEntry);
+        return {list.begin() + 1, list.end()};
     }
 };
 
@@ -120,7 +122,7 @@ TEST_F(SystemProperties, ModifierFlagsAreMaskedToTheDeviceIndependentBits) {
             expected.push_back(std::string("-DLaunchModifierFlag") + name + "=" +
                                (held ? "true" : "false"));
         }
-        const auto &list = f.state.systemArguments;
+        const std::vector<std::string> list = textsOf(f.state.systemArguments);
         ASSERT_GE(list.size(), 9u);
         EXPECT_EQ(std::vector<std::string>(list.end() - 9, list.end()), expected) << c.raw;
     }
@@ -165,6 +167,6 @@ TEST(SandboxFlag, FollowsThePlatformsSandboxAndNotTheUsersLibrary) {
         f.fake.sandboxed = c.sandboxed;
         f.fake.databaseHome.reset();
         command::addLaunchContextProperties(f.state, f.fake);
-        EXPECT_EQ(f.state.systemArguments.back(), c.entry) << c.name;
+        EXPECT_EQ(f.state.systemArguments.back().text, c.entry) << c.name;
     }
 }

@@ -3,13 +3,20 @@
 #include "launcher/entry.hpp"
 
 #include "support/fake_platform.hpp"
+#include "support/launch_entries.hpp"
 
 #include <gtest/gtest.h>
 
+using core::EntrySource;
 using core::LaunchState;
+using testing_support::entriesOf;
 using testing_support::FakePlatform;
 
 namespace {
+
+const EntrySource kOption{"option", "JVMOptions", {}};
+const EntrySource kDefaultOption{"default option", "JVMDefaultOptions key k", {}};
+const EntrySource kArgument{"argument", "JVMArguments", {}};
 
 struct Call {
     int argc = 0;
@@ -66,19 +73,22 @@ struct ArgumentVector : ::testing::Test {
         state.bundlePath = "/B/App.app";
         state.runtimePath = "/B/App.app/Contents/PlugIns/jdk";
         state.jliLaunch = &recordingLaunch;
-        state.systemArguments = {"-Djava.library.path=/B/App.app/Contents/MacOS",
-                                 "-Djava.class.path=/B/App.app/Contents/Java/Classes"};
-        state.mainClassName = "com.example.Main";
+        state.systemArguments = {{"-Djava.library.path=/B/App.app/Contents/MacOS",
+                                  {"system property", "library path", {}}},
+                                 {"-Djava.class.path=/B/App.app/Contents/Java/Classes",
+                                  {"system property", "class path from JVMClassPath", {}}}};
+        state.mainClass = core::Entry{"com.example.Main", {"main class", "JVMMainClassName", {}}};
     }
 };
 
 } // namespace
 
 TEST_F(ArgumentVector, OrderAndSubstitutions) {
-    state.options = {"-Dapp=$APP_ROOT/Contents/Java/app.jar", "-Dext=$JVM_RUNTIME/lib/ext",
-                     "-Dboth=$APP_ROOT+$JVM_RUNTIME"};
-    state.defaultOptions = {"-Xmx=$APP_ROOT", "-Dd=$JVM_RUNTIME"};
-    state.arguments = {"$APP_ROOT/in", "$JVM_RUNTIME"};
+    state.options = entriesOf({"-Dapp=$APP_ROOT/Contents/Java/app.jar",
+                               "-Dext=$JVM_RUNTIME/lib/ext", "-Dboth=$APP_ROOT+$JVM_RUNTIME"},
+                              kOption);
+    state.defaultOptions = entriesOf({"-Xmx=$APP_ROOT", "-Dd=$JVM_RUNTIME"}, kDefaultOption);
+    state.arguments = entriesOf({"$APP_ROOT/in", "$JVM_RUNTIME"}, kArgument);
     state.programArguments = {firstArgument, secondArgument};
     launcher::buildArgumentVector(state, fake);
 
@@ -106,13 +116,13 @@ TEST_F(ArgumentVector, OrderAndSubstitutions) {
     EXPECT_EQ(state.argumentVector[11], firstArgument);
     EXPECT_EQ(state.argumentVector[12], secondArgument);
     // The lists themselves stay unsubstituted.
-    EXPECT_EQ(state.options[0], "-Dapp=$APP_ROOT/Contents/Java/app.jar");
+    EXPECT_EQ(state.options[0].text, "-Dapp=$APP_ROOT/Contents/Java/app.jar");
     EXPECT_TRUE(fake.logLines.empty());
 }
 
 TEST_F(ArgumentVector, ABundlePathHoldingTheRuntimePlaceholderIsReplacedInOptionsToo) {
     state.bundlePath = "/B/$JVM_RUNTIME.app";
-    state.options = {"$APP_ROOT"};
+    state.options = entriesOf({"$APP_ROOT"}, kOption);
     launcher::buildArgumentVector(state, fake);
     EXPECT_EQ(std::string(state.argumentVector[3]), "/B//B/App.app/Contents/PlugIns/jdk.app");
 }
@@ -124,10 +134,10 @@ TEST_F(ArgumentVector, MinimalVectorIsCommandSystemArgumentsAndMainClass) {
 }
 
 TEST_F(ArgumentVector, JarLauncherWithoutMainClassStartsTheJarsManifestClass) {
-    state.mainClassName.reset();
+    state.mainClass.reset();
     state.jarLauncher = "app.jar";
     state.javaDirectory = "/B/App.app/Contents/Java";
-    state.arguments = {"x"};
+    state.arguments = entriesOf({"x"}, kArgument);
     launcher::buildArgumentVector(state, fake);
     ASSERT_EQ(state.argumentCount(), 6);
     EXPECT_EQ(std::string(state.argumentVector[3]), "-jar");
@@ -137,8 +147,8 @@ TEST_F(ArgumentVector, JarLauncherWithoutMainClassStartsTheJarsManifestClass) {
 
 TEST_F(ArgumentVector, DebugDumpListsOptionsDefaultOptionsAndEveryEntry) {
     state.isDebugging = true;
-    state.options = {"-Da=$APP_ROOT"};
-    state.defaultOptions = {"-Xmx1g"};
+    state.options = entriesOf({"-Da=$APP_ROOT"}, kOption);
+    state.defaultOptions = entriesOf({"-Xmx1g"}, kDefaultOption);
     launcher::buildArgumentVector(state, fake);
     const std::string tag = "int launch(char *, int, char **) ";
     std::vector<std::string> expected = {
