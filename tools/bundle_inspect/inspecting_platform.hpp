@@ -1,9 +1,10 @@
-// The platform bundle-inspect runs the launch sequence on: the launcher's own
-// provider for this system, with every side effect held back and recorded. The working directory,
-// the environment and the files of the caller stay as they are; no privileged relaunch
-// is made and no JNLP copy is written. The runtime's library is never loaded: whether
-// it would load and what it exports is read from the file, so none of the bundle's
-// code runs. What the sequence would have done is kept here for the report.
+// The platform bundle-inspect runs the launch sequence on: the launcher's own provider
+// for this system, with every side effect held back and recorded. The working
+// directory, the environment and the files of the caller stay as they are; no
+// privileged relaunch is made and no JNLP copy is written. The runtime's library is
+// never loaded: whether it would load and what it exports is read from the file, so
+// none of the bundle's code runs. What the sequence would have done is kept here for
+// the report.
 #pragma once
 
 #include "platform/platform.hpp"

@@ -25,7 +25,8 @@ using ProviderFactory =
     std::function<std::unique_ptr<platform::Platform>(const std::string &executablePath)>;
 
 // `programArguments` are handed to the sequence as the arguments the launcher was
-// started with. Every look at the bundle goes through providers `makeProvider` makes.
+// started with. The launch sequence, and the report's own reading of Info.plist, run on
+// providers that `makeProvider` makes.
 Report inspectBundle(const std::string &bundle, const std::vector<std::string> &programArguments,
                      const ProviderFactory &makeProvider);
 
