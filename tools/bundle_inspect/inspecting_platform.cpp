@@ -37,8 +37,7 @@ char standInSymbol;
 
 } // namespace
 
-InspectingPlatform::InspectingPlatform(const std::string &executablePath)
-    : provider_(executablePath) {}
+InspectingPlatform::InspectingPlatform(platform::Platform &provider) : provider_(provider) {}
 
 std::string InspectingPlatform::bundlePath() {
     return provider_.bundlePath();

@@ -1,13 +1,13 @@
-// The platform bundle-inspect runs the launch sequence on: the launcher's own Linux
-// provider, with every side effect held back and recorded. The working directory,
-// the environment and the files of the caller stay as they are; no privileged relaunch
-// is made and no JNLP copy is written. The runtime's library is never loaded: whether
-// it would load and what it exports is read from the file, so none of the bundle's
-// code runs. What the sequence would have done is kept here for the report.
+// The platform bundle-inspect runs the launch sequence on: the launcher's own provider
+// for this system, with every side effect held back and recorded. The working
+// directory, the environment and the files of the caller stay as they are; no
+// privileged relaunch is made and no JNLP copy is written. The runtime's library is
+// never loaded: whether it would load and what it exports is read from the file, so
+// none of the bundle's code runs. What the sequence would have done is kept here for
+// the report.
 #pragma once
 
 #include "platform/platform.hpp"
-#include "platform/posix/posix_platform.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -50,8 +50,9 @@ class InspectingPlatform : public platform::Platform {
         std::optional<std::string> error;
     };
 
-    // The bundle is found from the executable path, as the launcher finds it.
-    explicit InspectingPlatform(const std::string &executablePath);
+    // `provider` is the real provider, made for the bundle's executable path so that it
+    // finds the bundle as the launcher finds it; it outlives this platform.
+    explicit InspectingPlatform(platform::Platform &provider);
 
     std::string bundlePath() override;
     formats::Dictionary infoDictionary() override;
@@ -101,7 +102,7 @@ class InspectingPlatform : public platform::Platform {
 
     // The provider underneath, for the report's own look at the bundle; nothing the
     // launch sequence does goes to it without passing here.
-    platform::posix::PosixPlatform &provider() { return provider_; }
+    platform::Platform &provider() { return provider_; }
 
     // The place in the order of all calls that the next call will take.
     std::size_t nextOrder() const { return order_; }
@@ -128,7 +129,7 @@ class InspectingPlatform : public platform::Platform {
   private:
     std::size_t next() { return order_++; }
 
-    platform::posix::PosixPlatform provider_;
+    platform::Platform &provider_;
     std::size_t order_ = 0;
     std::vector<FileQuery> fileQueries_;
     std::vector<Task> tasks_;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -38,11 +39,11 @@ std::string kindName(platform::FileKind kind) {
 
 // The executable the launcher would be: the one CFBundleExecutable names, else the
 // first file in Contents/MacOS, else one named after the bundle.
-std::string executableName(const fs::path &bundle) {
+std::string executableName(const fs::path &bundle, const ProviderFactory &makeProvider) {
     const fs::path macOS = bundle / "Contents/MacOS";
     try {
-        platform::posix::PosixPlatform reader((macOS / "_").string());
-        const formats::Dictionary info = reader.infoDictionary();
+        const std::unique_ptr<platform::Platform> reader = makeProvider((macOS / "_").string());
+        const formats::Dictionary info = reader->infoDictionary();
         const formats::Value *named = info.find(formats::info_key::CFBundleExecutable);
         const std::string *text = named ? named->asString() : nullptr;
         if (text && !text->empty() && text->find('/') == std::string::npos)
@@ -142,7 +143,8 @@ std::optional<std::string> describeExecutable(const std::string &path,
 
 } // namespace
 
-Report inspectBundle(const std::string &bundle, const std::vector<std::string> &programArguments) {
+Report inspectBundle(const std::string &bundle, const std::vector<std::string> &programArguments,
+                     const ProviderFactory &makeProvider) {
     std::error_code error;
     if (!fs::is_directory(bundle, error))
         throw InspectionRefused("The bundle " + bundle + " is not a folder.");
@@ -153,9 +155,11 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
                                 ".");
 
     Report report;
-    report.executablePath = (bundlePath / "Contents/MacOS" / executableName(bundlePath)).string();
+    report.executablePath =
+        (bundlePath / "Contents/MacOS" / executableName(bundlePath, makeProvider)).string();
     report.executablePlatforms = describeExecutable(report.executablePath, report.problems);
-    InspectingPlatform platform(report.executablePath);
+    const std::unique_ptr<platform::Platform> provider = makeProvider(report.executablePath);
+    InspectingPlatform platform(*provider);
     report.bundlePath = platform.bundlePath();
 
     // argv[0] and the program arguments as main would hand them over.

@@ -2,8 +2,11 @@
 // and gathers what it would do into a report.
 #pragma once
 
+#include "platform/platform.hpp"
 #include "tools/bundle_inspect/report.hpp"
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,8 +19,15 @@ class InspectionRefused : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The system's own provider, as the launcher would make it when started from the given
+// executable path; the program that runs the inspection supplies it.
+using ProviderFactory =
+    std::function<std::unique_ptr<platform::Platform>(const std::string &executablePath)>;
+
 // `programArguments` are handed to the sequence as the arguments the launcher was
-// started with.
-Report inspectBundle(const std::string &bundle, const std::vector<std::string> &programArguments);
+// started with. The launch sequence, and the report's own reading of Info.plist, run on
+// providers that `makeProvider` makes.
+Report inspectBundle(const std::string &bundle, const std::vector<std::string> &programArguments,
+                     const ProviderFactory &makeProvider);
 
 } // namespace inspect

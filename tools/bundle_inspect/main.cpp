@@ -1,9 +1,11 @@
 // bundle-inspect: shows what a bundle would launch, and what is wrong with it, without
 // launching it.
+#include "platform/posix/posix_platform.hpp"
 #include "tools/bundle_inspect/inspection.hpp"
 #include "tools/bundle_inspect/report.hpp"
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,7 +63,12 @@ int main(int argc, char **argv) {
         return 2;
     }
     try {
-        inspect::Report report = inspect::inspectBundle(*bundle, programArguments);
+        // The launcher's own provider for this system looks at the bundle.
+        const auto makeProvider = [](const std::string &executablePath) {
+            return std::unique_ptr<platform::Platform>(
+                std::make_unique<platform::posix::PosixPlatform>(executablePath));
+        };
+        inspect::Report report = inspect::inspectBundle(*bundle, programArguments, makeProvider);
         std::cout << (json ? inspect::jsonReport(report) : inspect::textReport(report, withLog));
         return report.wouldLaunch ? 0 : 1;
     } catch (const inspect::InspectionRefused &refusal) {

@@ -6,8 +6,8 @@
 #include "formats/path_placeholders.hpp"
 #include "sys/path_text.hpp"
 #include "sys/restrict_false_positive.hpp"
+#include "tools/bundle_files/cache_inputs.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
-#include "tools/bundle_make/cache_inputs.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -42,7 +42,7 @@ class Checker {
         }
         attempt([this] { checkLinksLeavingBundle(); });
         checkFailureTexts();
-        for (std::string &problem : bundle_make::changedCacheInputs(bundle()))
+        for (std::string &problem : bundle_files::changedCacheInputs(bundle()))
             add(std::move(problem));
         return problems_;
     }

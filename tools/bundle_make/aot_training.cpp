@@ -1,7 +1,7 @@
 #include "tools/bundle_make/aot_training.hpp"
 
 #include "formats/info_keys.hpp"
-#include "tools/bundle_make/cache_inputs.hpp"
+#include "tools/bundle_files/cache_inputs.hpp"
 #include "tools/bundle_make/child_process.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
@@ -161,7 +161,7 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
         throw std::runtime_error("the training run of the bundle left no " +
                                  std::string(aotCache ? "AOT cache" : "class-data archive") +
                                  " at Contents/Resources/" + fileName + ":\n" + output);
-    writeCacheInputs(bundle, cache);
+    bundle_files::writeCacheInputs(bundle, cache);
     return result;
 }
 

@@ -1,68 +1,13 @@
 #include "tools/bundle_make/file_tree.hpp"
 
-#include "sys/file_descriptor.hpp"
-#include "sys/retry_interrupted.hpp"
-#include "sys/write_all.hpp"
-
-#include <cerrno>
-#include <fcntl.h>
 #include <iostream>
-#include <optional>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace bundle_make {
 
 namespace {
-
-[[noreturn]] void fail(const char *what, const fs::path &path, int error) {
-    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-void writeAll(int fd, const char *data, std::size_t count, const fs::path &path) {
-    if (!sys::writeAll(fd, std::string_view(data, count)))
-        fail("cannot write the file", path, errno);
-}
-
-// A new file at `path` filled by `fill`, with the permission bits `mode` exactly when
-// given (else as the creation mask leaves them); closed and checked, so that a full
-// disk is reported with what the system said and the file it was writing.
-template <typename Fill>
-void writeFile(const fs::path &path, std::optional<mode_t> mode, Fill fill) {
-    sys::FileDescriptor out(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666));
-    if (!out.valid())
-        fail("cannot create the file", path, errno);
-    fill(out.get());
-    if (mode && ::fchmod(out.get(), *mode) != 0)
-        fail("cannot set the permissions of the file", path, errno);
-    if (::close(out.release()) != 0 && errno != EINTR)
-        fail("cannot write the file", path, errno);
-}
-
-// Copies a regular file to a new file; the permission bits are the source's unless
-// given.
-void copyRegularFile(const fs::path &from, const fs::path &to, std::optional<mode_t> mode) {
-    sys::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (!in.valid() || ::fstat(in.get(), &info) != 0)
-        fail("cannot read the file", from, errno);
-    writeFile(to, mode.value_or(info.st_mode & 07777), [&](int fd) {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t count =
-                sys::retryInterrupted([&] { return ::read(in.get(), buffer, sizeof buffer); });
-            if (count < 0)
-                fail("cannot read the file", from, errno);
-            if (count == 0)
-                return;
-            writeAll(fd, buffer, static_cast<std::size_t>(count), to);
-        }
-    });
-}
 
 // One copy: the tree it copies and the folders being copied at the moment, so that a
 // link leading back into one of them is refused instead of copied without end.
@@ -180,18 +125,6 @@ void makeRealFolder(const fs::path &path) {
     target = fs::canonical(target);
     fs::remove(path);
     mirrorFolder(target, path);
-}
-
-void copyFile(const fs::path &from, const fs::path &to) {
-    copyRegularFile(from, to, std::nullopt);
-}
-
-void copyFileWithMode(const fs::path &from, const fs::path &to, fs::perms mode) {
-    copyRegularFile(from, to, static_cast<mode_t>(mode));
-}
-
-void writeNewFile(const fs::path &path, const std::string &bytes) {
-    writeFile(path, std::nullopt, [&](int fd) { writeAll(fd, bytes.data(), bytes.size(), path); });
 }
 
 } // namespace bundle_make

@@ -3,8 +3,9 @@
 // carrying the system's own error (a full disk is "No space left on device").
 #pragma once
 
+#include "tools/bundle_files/new_file.hpp"
+
 #include <filesystem>
-#include <string>
 #include <vector>
 
 namespace bundle_make {
@@ -30,14 +31,10 @@ void mirrorFolder(const std::filesystem::path &target, const std::filesystem::pa
 // so that entries can be added inside without writing into the folder it leads to.
 void makeRealFolder(const std::filesystem::path &path);
 
-// Copies a file to a new file with the same permission bits.
-void copyFile(const std::filesystem::path &from, const std::filesystem::path &to);
-
-// Copies a file to a new file with the given permission bits.
-void copyFileWithMode(const std::filesystem::path &from, const std::filesystem::path &to,
-                      std::filesystem::perms mode);
-
-// Writes a new file with the given bytes.
-void writeNewFile(const std::filesystem::path &path, const std::string &bytes);
+// A tree's single files are copied, and the bundle's own files written, by the
+// new-file writers both tools share; named here for bundle-make's callers.
+using bundle_files::copyFile;
+using bundle_files::copyFileWithMode;
+using bundle_files::writeNewFile;
 
 } // namespace bundle_make

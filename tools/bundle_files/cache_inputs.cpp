@@ -1,6 +1,7 @@
-#include "tools/bundle_make/cache_inputs.hpp"
+#include "tools/bundle_files/cache_inputs.hpp"
 
-#include "tools/bundle_make/file_tree.hpp"
+#include "formats/cache_inputs_list.hpp"
+#include "tools/bundle_files/new_file.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,10 +9,11 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
-namespace bundle_make {
+namespace bundle_files {
 
 namespace {
 
@@ -60,13 +62,13 @@ std::vector<std::string> inputsOf(const fs::path &bundle) {
 } // namespace
 
 void writeCacheInputs(const fs::path &bundle, const fs::path &cache) {
-    std::ostringstream text;
+    std::vector<formats::CacheInput> list;
     for (const std::string &input : inputsOf(bundle)) {
-        const Fingerprint print = fingerprintOf(bundle / input);
-        text << print.hash << ' ' << print.size << ' ' << input << '\n';
+        Fingerprint print = fingerprintOf(bundle / input);
+        list.push_back({std::move(print.hash), print.size, input});
     }
     // A new file of the bundle being made; a full disk is reported as the system says.
-    writeNewFile(cache.string() + ".inputs", text.str());
+    writeNewFile(cache.string() + ".inputs", formats::writeCacheInputsList(list));
 }
 
 std::vector<std::string> changedCacheInputs(const fs::path &bundle) {
@@ -76,15 +78,12 @@ std::vector<std::string> changedCacheInputs(const fs::path &bundle) {
         std::ifstream list(cache.string() + ".inputs");
         if (!list || !fs::exists(cache))
             continue;
+        std::ostringstream text;
+        text << list.rdbuf();
+        // A file listed twice counts as its last line says.
         std::map<std::string, Fingerprint> recorded;
-        std::string line;
-        while (std::getline(list, line)) {
-            std::istringstream fields(line);
-            Fingerprint print;
-            std::string input;
-            if (fields >> print.hash >> print.size && std::getline(fields >> std::ws, input))
-                recorded[input] = print;
-        }
+        for (formats::CacheInput &input : formats::parseCacheInputsList(text.str()))
+            recorded[input.path] = {std::move(input.fingerprint), input.size};
         std::vector<std::string> changed;
         const std::vector<std::string> now = inputsOf(bundle);
         for (const auto &[input, print] : recorded) {
@@ -109,4 +108,4 @@ std::vector<std::string> changedCacheInputs(const fs::path &bundle) {
     return problems;
 }
 
-} // namespace bundle_make
+} // namespace bundle_files

@@ -1,6 +1,6 @@
 // What a start-up cache was made from: beside Contents/Resources/Java.aot (or .jsa),
 // bundle-make keeps Java.aot.inputs, one line per jar of Contents/Java and for the
-// runtime's module image: "<fingerprint> <size> <path in the bundle>". A Java 24+ JVM
+// runtime's module image (formats/cache_inputs_list.hpp). A Java 24+ JVM
 // does not check whether a jar changed since its cache was made, and serves the old
 // classes; bundle-inspect compares the bundle with this list and reports what changed.
 #pragma once
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace bundle_make {
+namespace bundle_files {
 
 // Writes <cache>.inputs for the bundle's jars and runtime as they are now.
 void writeCacheInputs(const std::filesystem::path &bundle, const std::filesystem::path &cache);
@@ -18,4 +18,4 @@ void writeCacheInputs(const std::filesystem::path &bundle, const std::filesystem
 // packager; empty when nothing changed or no list is there.
 std::vector<std::string> changedCacheInputs(const std::filesystem::path &bundle);
 
-} // namespace bundle_make
+} // namespace bundle_files
