@@ -1,6 +1,6 @@
 #include "platform/posix/x11_modifiers.hpp"
 
-#include <dlfcn.h>
+#include "sys/dynamic_loader.hpp"
 
 namespace platform::posix {
 
@@ -27,8 +27,9 @@ struct Xlib {
     }
 };
 
-template <typename Function> Function symbol(void *library, const char *name) {
-    return reinterpret_cast<Function>(dlsym(library, name));
+template <typename Function>
+Function symbol(sys::DynamicLoader &loader, void *library, const char *name) {
+    return reinterpret_cast<Function>(loader.find(library, name));
 }
 
 // Loaded once and kept for the life of the process (a Java runtime that starts AWT
@@ -36,11 +37,13 @@ template <typename Function> Function symbol(void *library, const char *name) {
 const Xlib *loadXlib() {
     static const Xlib xlib = [] {
         Xlib loaded;
-        if (void *library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL)) {
-            loaded.openDisplay = symbol<OpenDisplay>(library, "XOpenDisplay");
-            loaded.defaultRootWindow = symbol<DefaultRootWindow>(library, "XDefaultRootWindow");
-            loaded.queryPointer = symbol<QueryPointer>(library, "XQueryPointer");
-            loaded.closeDisplay = symbol<CloseDisplay>(library, "XCloseDisplay");
+        sys::DynamicLoader loader;
+        if (void *library = loader.open("libX11.so.6")) {
+            loaded.openDisplay = symbol<OpenDisplay>(loader, library, "XOpenDisplay");
+            loaded.defaultRootWindow =
+                symbol<DefaultRootWindow>(loader, library, "XDefaultRootWindow");
+            loaded.queryPointer = symbol<QueryPointer>(loader, library, "XQueryPointer");
+            loaded.closeDisplay = symbol<CloseDisplay>(loader, library, "XCloseDisplay");
         }
         return loaded;
     }();
