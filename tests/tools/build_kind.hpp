@@ -1,6 +1,6 @@
 // What kind of build the tests run in, where that changes what the launcher is: under
 // the sanitizers it is larger and keeps the shared C++ runtime their interceptors
-// expect.
+// expect; unoptimised it is larger too.
 #pragma once
 
 namespace tools_test {
@@ -15,6 +15,16 @@ inline constexpr bool kSanitizedBuild = false;
 #endif
 #else
 inline constexpr bool kSanitizedBuild = false;
+#endif
+
+// Whether the compiler optimised the build (GCC and clang define __OPTIMIZE__ from -O1
+// up, for -Os and -Og too). The tests are compiled with the launcher's flags, so this
+// tells how the launcher was compiled as well: unoptimised (Debug), its code is about
+// twice as large.
+#if defined(__OPTIMIZE__)
+inline constexpr bool kOptimizedBuild = true;
+#else
+inline constexpr bool kOptimizedBuild = false;
 #endif
 
 } // namespace tools_test

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <elf.h>
 #include <functional>
 #include <unistd.h>
 
@@ -583,6 +585,47 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     }
 }
 
+// The names of the sections of a 64-bit ELF file in this machine's byte order; empty
+// for anything else.
+std::vector<std::string> elfSectionNames(const std::string &file) {
+    Elf64_Ehdr header{};
+    if (file.size() < sizeof header || file.compare(0, SELFMAG, ELFMAG) != 0 ||
+        file[EI_CLASS] != ELFCLASS64)
+        return {};
+    std::memcpy(&header, file.data(), sizeof header);
+    auto sectionHeader = [&](std::size_t index, Elf64_Shdr &section) {
+        const std::size_t offset = header.e_shoff + index * header.e_shentsize;
+        if (header.e_shentsize < sizeof section || offset > file.size() ||
+            file.size() - offset < sizeof section)
+            return false;
+        std::memcpy(&section, file.data() + offset, sizeof section);
+        return true;
+    };
+    Elf64_Shdr names{};
+    if (!sectionHeader(header.e_shstrndx, names) || names.sh_offset > file.size() ||
+        file.size() - names.sh_offset < names.sh_size)
+        return {};
+    const std::string_view table(file.data() + names.sh_offset, names.sh_size);
+    std::vector<std::string> sections;
+    for (std::size_t index = 0; index < header.e_shnum; ++index) {
+        Elf64_Shdr section{};
+        if (!sectionHeader(index, section) || section.sh_name >= table.size())
+            return {};
+        const std::string_view rest = table.substr(section.sh_name);
+        sections.emplace_back(rest.substr(0, rest.find('\0')));
+    }
+    return sections;
+}
+
+// The launcher that goes into bundles stays small: only what it calls of the static C++
+// runtime and of its own libraries is linked in (the linker drops the sections nothing
+// uses), and it exports main alone. Stripped, built with GCC 12, it measured 0.70 MB
+// optimised and 1.29 MB unoptimised, whose own code is about twice as large. Keeping
+// every unused section made it 1.70 MB and 1.92 MB, exporting every symbol 2.12 MB and
+// 2.92 MB: each bound lies between the launcher and the smaller of its faults.
+constexpr std::size_t kLauncherBytesUnder =
+    kOptimizedBuild ? std::size_t{1} << 20 : std::size_t{3} << 19; // 1 MiB, 1.5 MiB
+
 // The launcher for this machine goes in stripped, with libplist beside it; one for
 // another machine (macOS, another architecture) is copied byte for byte, alone.
 TEST_F(BundleMake, StripsALauncherForThisMachineAndCopiesAnyOtherAsItIs) {
@@ -637,8 +680,14 @@ TEST_F(BundleMake, StripsALauncherForThisMachineAndCopiesAnyOtherAsItIs) {
         EXPECT_EQ(copied == readFile(source), c.copiedAsItIs) << c.what;
         if (!c.copiedAsItIs) {
             EXPECT_LT(copied.size(), readFile(source).size()) << c.what << ": stripped";
+            // Of its symbols too, not just of the debug information.
+            const std::vector<std::string> sections = elfSectionNames(copied);
+            EXPECT_THAT(sections, testing::Contains(".text")) << c.what;
+            EXPECT_THAT(sections, Not(testing::Contains(".symtab"))) << c.what;
+            EXPECT_THAT(sections, Not(testing::Contains(testing::StartsWith(".debug")))) << c.what;
             if (!kSanitizedBuild) {
-                EXPECT_LT(copied.size(), 1u << 20) << c.what << ": under 1 MB";
+                EXPECT_LT(copied.size(), kLauncherBytesUnder)
+                    << c.what << ": under " << kLauncherBytesUnder << " bytes";
             }
         }
         EXPECT_EQ(fs::exists(bundle / "Contents/MacOS/libplist-2.0.so.3"), c.withLibplist)
