@@ -17,8 +17,6 @@
 #include <unordered_map>
 #include <utility>
 
-extern char **environ;
-
 namespace sys {
 
 namespace {

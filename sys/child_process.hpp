@@ -55,9 +55,9 @@ struct ChildRequest {
     // graceAfterDeadline made to with SIGKILL, sent to its group when it has one.
     std::optional<std::chrono::milliseconds> deadline;
     std::chrono::milliseconds graceAfterDeadline = std::chrono::seconds(5);
-    // Asked again and again while the child runs (at least every 50 ms). Once it
-    // answers true the child is asked to end with SIGTERM (to its group when it has
-    // one) and made to with SIGKILL after graceAfterStop.
+    // Asked while the child runs, never more than 50 ms apart. Once it answers true
+    // the child is asked to end with SIGTERM (to its group when it has one) and made
+    // to with SIGKILL after graceAfterStop.
     std::function<bool()> stopWhen;
     std::chrono::milliseconds graceAfterStop = std::chrono::seconds(5);
 };
@@ -88,8 +88,9 @@ class ChildProcessError : public std::runtime_error {
 };
 
 // A child that has been started. Until wait() or stop() has returned it is running or
-// not yet waited for; a child still running when the object goes is stopped first.
-// Both outputs are read only inside readLine(), wait() and stop().
+// not yet waited for; a child still running when the object goes is stopped and
+// waited for. Both outputs are read only inside readLine(), wait() and stop(), and
+// the result is handed out once.
 class RunningChild {
   public:
     // Starts the child. Throws ChildProcessError when it cannot be started.

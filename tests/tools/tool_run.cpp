@@ -12,8 +12,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
-
-extern char **environ;
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,8 +35,8 @@ using sys::ChildOutput;
 using sys::ChildProcessError;
 using sys::ChildRequest;
 using sys::ChildResult;
-using sys::RunningChild;
 using sys::runChild;
+using sys::RunningChild;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -222,8 +222,8 @@ TEST(ChildProcess, ADeadlineAsksTheChildToEndThenMakesIt) {
     } const cases[] = {
         {"ends when asked", "exec sleep 30", 10s, std::nullopt, SIGTERM, "", false},
         {"asked alone, it ends its job in its own order",
-         "trap 'wait $!; echo \"job ended $?\"; exit 0' TERM; (sleep 1; echo job done) & wait",
-         10s, 0, std::nullopt, "job done\njob ended 0\n", false},
+         "trap 'wait $!; echo \"job ended $?\"; exit 0' TERM; (sleep 1; echo job done) & wait", 10s,
+         0, std::nullopt, "job done\njob ended 0\n", false},
         {"ignores the request: made to end with its job", "trap '' TERM; sleep 30 & echo $!; wait",
          300ms, std::nullopt, SIGKILL, "", true},
     };
