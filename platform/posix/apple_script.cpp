@@ -1,6 +1,7 @@
 #include "formats/apple_script_parser.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "sys/task_runner.hpp"
+#include "sys/child_process.hpp"
+#include "sys/executable_search.hpp"
 
 #include <exception>
 
@@ -18,8 +19,10 @@ bool PosixPlatform::runAppleScript(const std::string &source) {
     if (!pkexec)
         return false;
     try {
-        sys::ProcessResult result = sys::runProcess(*pkexec, {"/bin/sh", "-c", *command});
-        return result.exitStatus == 0;
+        sys::ChildRequest request;
+        request.arguments = {*pkexec, "/bin/sh", "-c", *command};
+        request.standardInput = sys::ChildInput::ClosedPipe;
+        return sys::runChild(request).exitStatus == 0;
     } catch (const std::exception &) {
         // A script that cannot be run is a failed script, like any other failure.
         return false;

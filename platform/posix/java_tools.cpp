@@ -1,6 +1,7 @@
 #include "platform/posix/java_tools.hpp"
 
 #include "formats/java_release.hpp"
+#include "sys/executable_search.hpp"
 #include "sys/whole_file.hpp"
 
 #include <algorithm>
@@ -146,8 +147,8 @@ bool matches(const JavaHome &home, const Requirement &requirement) {
     return requirement.orLater ? major >= requirement.major : major == requirement.major;
 }
 
-sys::ProcessResult unable(const std::string &what) {
-    sys::ProcessResult result;
+sys::ChildResult unable(const std::string &what) {
+    sys::ChildResult result;
     result.exitStatus = 1;
     result.standardError = "Unable to find any JVMs matching " + what + ".\n";
     return result;
@@ -161,8 +162,8 @@ const std::vector<std::string> &javaHomeFolders() {
     return folders;
 }
 
-sys::ProcessResult answerJavaHome(const std::vector<std::string> &args,
-                                  const std::vector<std::string> &folders) {
+sys::ChildResult answerJavaHome(const std::vector<std::string> &args,
+                                const std::vector<std::string> &folders) {
     Requirement requirement;
     std::string asked = "any version";
     if (!args.empty()) {
@@ -170,7 +171,7 @@ sys::ProcessResult answerJavaHome(const std::vector<std::string> &args,
         if (args.size() == 2 && args[0] == "-v")
             parsed = parsePattern(args[1]);
         if (!parsed) {
-            sys::ProcessResult result;
+            sys::ChildResult result;
             result.exitStatus = 2;
             std::string words;
             for (const std::string &arg : args)
@@ -190,15 +191,15 @@ sys::ProcessResult answerJavaHome(const std::vector<std::string> &args,
             best = &home;
     if (!best)
         return unable(asked);
-    sys::ProcessResult result;
+    sys::ChildResult result;
     result.exitStatus = 0;
     result.standardOutput = best->path + "\n";
     return result;
 }
 
-sys::ProcessResult answerPlugInJava(const std::vector<std::string> &args,
-                                    const std::optional<std::string> &javaOnPath,
-                                    const std::string &fallback) {
+sys::ChildResult answerPlugInJava(const std::vector<std::string> &args,
+                                  const std::optional<std::string> &javaOnPath,
+                                  const std::string &fallback) {
     if (args != std::vector<std::string>{"-version"})
         throw std::runtime_error("The stand-in for " + std::string(kPlugInJavaPath) +
                                  " answers only -version");
@@ -218,14 +219,14 @@ sys::ProcessResult answerPlugInJava(const std::vector<std::string> &args,
     if (!version)
         throw std::runtime_error("The Java home " + home + " of the default java has no " +
                                  formats::kJavaReleaseFile + " file naming its version");
-    sys::ProcessResult result;
+    sys::ChildResult result;
     result.exitStatus = 0;
     result.standardError = "java version \"" + *version + "\"\n    java.home = " + home + "\n";
     return result;
 }
 
-std::optional<sys::ProcessResult> answerJavaToolStandIn(const std::string &path,
-                                                        const std::vector<std::string> &args) {
+std::optional<sys::ChildResult> answerJavaToolStandIn(const std::string &path,
+                                                      const std::vector<std::string> &args) {
     const bool javaHome = path == kJavaHomeToolPath;
     if (!javaHome && path != kPlugInJavaPath)
         return std::nullopt;

@@ -4,7 +4,7 @@
 // tool is at its fixed path after all, that tool runs instead.
 #pragma once
 
-#include "sys/task_runner.hpp"
+#include "sys/child_process.hpp"
 
 #include <optional>
 #include <string>
@@ -29,8 +29,8 @@ const std::vector<std::string> &javaHomeFolders();
 // output; "Unable to find any JVMs matching version …" on standard error and exit
 // status 1 when none does. A JDK is a folder holding bin/java and bin/javac, whose
 // release file names its version.
-sys::ProcessResult answerJavaHome(const std::vector<std::string> &args,
-                                  const std::vector<std::string> &folders);
+sys::ChildResult answerJavaHome(const std::vector<std::string> &args,
+                                const std::vector<std::string> &folders);
 
 // What the stand-in for the plug-in's `java -version` answers: for the system's
 // default java (`javaOnPath`, else `fallback`), its links resolved, the line
@@ -38,13 +38,13 @@ sys::ProcessResult answerJavaHome(const std::vector<std::string> &args,
 // line `java.home = <home>` (the form java prints its settings in), on standard error.
 // Throws std::runtime_error, as a tool that cannot start does, when there is no such
 // java or its home does not tell its version.
-sys::ProcessResult answerPlugInJava(const std::vector<std::string> &args,
-                                    const std::optional<std::string> &javaOnPath,
-                                    const std::string &fallback = kDefaultJavaPath);
+sys::ChildResult answerPlugInJava(const std::vector<std::string> &args,
+                                  const std::optional<std::string> &javaOnPath,
+                                  const std::string &fallback = kDefaultJavaPath);
 
 // The stand-in's answer when `path` is one of the two tools and nothing is at that
 // path; absent otherwise (the tool at the path is then run as any other).
-std::optional<sys::ProcessResult> answerJavaToolStandIn(const std::string &path,
-                                                        const std::vector<std::string> &args);
+std::optional<sys::ChildResult> answerJavaToolStandIn(const std::string &path,
+                                                      const std::vector<std::string> &args);
 
 } // namespace platform::posix

@@ -1,9 +1,9 @@
 #include "formats/unicode.hpp"
 #include "platform/posix/java_tools.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "sys/child_process.hpp"
 #include "sys/file_descriptor.hpp"
 #include "sys/retry_interrupted.hpp"
-#include "sys/task_runner.hpp"
 #include "sys/write_all.hpp"
 
 #include <cstdint>
@@ -155,11 +155,25 @@ void PosixPlatform::unsetEnvironment(const std::string &name) {
     ::unsetenv(name.c_str());
 }
 
+namespace {
+
+// A tool of the launch: standard input on a fresh pipe closed at once (the tool never
+// reads the launcher's own input), both outputs in full, the launcher's environment.
+sys::ChildResult runTool(const std::string &path, const std::vector<std::string> &args) {
+    sys::ChildRequest request;
+    request.arguments = {path};
+    request.arguments.insert(request.arguments.end(), args.begin(), args.end());
+    request.standardInput = sys::ChildInput::ClosedPipe;
+    return sys::runChild(request);
+}
+
+} // namespace
+
 TaskOutput PosixPlatform::runTask(const std::string &path, const std::vector<std::string> &args) {
     // The exit status is not looked at: callers read only what the tool printed. The
     // Java search's two macOS tools are answered by stand-ins where they are absent.
-    std::optional<sys::ProcessResult> standIn = answerJavaToolStandIn(path, args);
-    sys::ProcessResult result = standIn ? std::move(*standIn) : sys::runProcess(path, args);
+    std::optional<sys::ChildResult> standIn = answerJavaToolStandIn(path, args);
+    sys::ChildResult result = standIn ? std::move(*standIn) : runTool(path, args);
     TaskOutput output;
     if (formats::isValidUtf8(result.standardOutput))
         output.standardOutput = std::move(result.standardOutput);

@@ -1,6 +1,7 @@
 #include "platform/posix/nslog.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "sys/task_runner.hpp"
+#include "sys/child_process.hpp"
+#include "sys/executable_search.hpp"
 
 #include <cstdlib>
 #include <exception>
@@ -27,7 +28,10 @@ void showErrorDialog(const std::string &message) {
     if (!zenity)
         return;
     try {
-        sys::runProcess(*zenity, {"--error", "--no-markup", "--text=" + message});
+        sys::ChildRequest request;
+        request.arguments = {*zenity, "--error", "--no-markup", "--text=" + message};
+        request.standardInput = sys::ChildInput::ClosedPipe;
+        sys::runChild(request);
     } catch (const std::exception &) {
         // The line on standard error already carries the message.
     }

@@ -4,19 +4,17 @@
 // process serial number filter and the order of the failures.
 #include "harness.hpp"
 #include "launch_context_fixture.hpp"
-#include "sys/retry_interrupted.hpp"
+#include "support/program_path.hpp"
+#include "sys/child_process.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <optional>
 #include <unistd.h>
 
 namespace e2e {
@@ -253,37 +251,22 @@ class VirtualDisplay : public testing::Test {
     void SetUp() override {
         if (!onPath("Xvfb") || !onPath("xdotool"))
             GTEST_SKIP() << "Xvfb and xdotool are needed (Debian packages xvfb, xdotool)";
-        int fds[2];
-        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0); // fd 3 of the server is a dup2, kept open
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char *argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", nullptr};
-        const int spawned =
-            posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0)
-            server_ = -1;
-        ASSERT_GT(server_, 0) << "Xvfb did not start";
-        // Xvfb writes its display number once it accepts clients.
-        std::string number;
-        for (char c; read(fds[0], &c, 1) == 1 && c != '\n';)
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
-        display_ = ":" + number;
+        // Xvfb writes its display number on its standard output once it accepts clients.
+        sys::ChildRequest request;
+        request.arguments = {testing_support::programPath("Xvfb"),
+                             "-displayfd",
+                             "1",
+                             "-nolisten",
+                             "tcp",
+                             "-noreset"};
+        request.standardError = sys::ChildOutput::Discard;
+        server_.emplace(std::move(request));
+        const std::optional<std::string> number = server_->readLine(std::chrono::seconds(60));
+        ASSERT_TRUE(number && !number->empty()) << "Xvfb gave no display number";
+        display_ = ":" + *number;
     }
 
-    void TearDown() override {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            int status = 0;
-            sys::retryInterrupted([&] { return waitpid(server_, &status, 0); });
-        }
-    }
+    void TearDown() override { server_.reset(); }
 
     int xdotool(const std::vector<std::string> &args) {
         std::vector<std::string> command = {"xdotool"};
@@ -291,7 +274,7 @@ class VirtualDisplay : public testing::Test {
         return runProgram(command, {{"DISPLAY", display_}}, "/").exitStatus;
     }
 
-    pid_t server_ = -1;
+    std::optional<sys::RunningChild> server_;
     std::string display_;
 };
 

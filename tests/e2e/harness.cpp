@@ -1,19 +1,13 @@
 #include "harness.hpp"
 
-#include "support/child_process.hpp"
 #include "support/decoding.hpp"
+#include "support/program_path.hpp"
+#include "sys/child_process.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -347,16 +341,23 @@ std::vector<LogLine> parseLog(const std::string &standardError) {
     return log;
 }
 
-// Starts the child, collects both outputs in full and waits for it.
+// Starts the child with exactly `env` as its environment (`program`, found on PATH when
+// it holds no "/", with `argv`), collects both outputs in full and waits for it.
 RunResult runProcess(const std::string &program, const std::vector<std::string> &argv,
                      const std::vector<std::string> &env, const std::string &directory,
                      std::chrono::seconds timeout) {
-    testing_support::ChildOutcome outcome =
-        testing_support::runChild(program, argv, env, directory, timeout);
+    sys::ChildRequest request;
+    request.arguments = argv;
+    request.executable = testing_support::programPath(program);
+    request.environment = env;
+    request.inheritEnvironment = false;
+    request.workingDirectory = directory;
+    request.deadline = timeout;
+    sys::ChildResult outcome = sys::runChild(request);
     RunResult result;
-    result.exitStatus = outcome.exitStatus;
-    result.signal = outcome.signal;
-    result.timedOut = outcome.timedOut;
+    result.exitStatus = outcome.exitStatus.value_or(-1);
+    result.signal = outcome.signal.value_or(0);
+    result.timedOut = outcome.deadlinePassed;
     result.standardOutput = std::move(outcome.standardOutput);
     result.standardError = std::move(outcome.standardError);
     result.log = parseLog(result.standardError);

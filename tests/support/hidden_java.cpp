@@ -1,6 +1,7 @@
 #include "support/hidden_java.hpp"
 
-#include "support/child_process.hpp"
+#include "support/program_path.hpp"
+#include "sys/child_process.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +10,18 @@
 namespace testing_support {
 
 namespace {
+
+// Runs a probe with exactly the environment given, and a deadline.
+sys::ChildResult runProbe(const std::vector<std::string> &arguments, const std::string &path,
+                          std::chrono::seconds deadline) {
+    sys::ChildRequest request;
+    request.arguments = arguments;
+    request.executable = programPath(arguments.at(0));
+    request.environment = {"PATH=" + path};
+    request.inheritEnvironment = false;
+    request.deadline = deadline;
+    return sys::runChild(request);
+}
 
 // The folders of the java_home stand-in (platform/posix/java_tools.cpp), and the
 // default java of the stand-in for the plug-in's java.
@@ -28,8 +41,8 @@ bool anyJavaVisible() {
             return true;
     if (std::filesystem::exists(kDefaultJava, error))
         return true;
-    ChildOutcome found = runChild("/bin/sh", {"sh", "-c", "command -v java"},
-                                  {"PATH=/usr/bin:/bin"}, std::nullopt, std::chrono::seconds(10));
+    sys::ChildResult found =
+        runProbe({"/bin/sh", "-c", "command -v java"}, "/usr/bin:/bin", std::chrono::seconds(10));
     return found.exitStatus == 0;
 }
 
@@ -47,10 +60,9 @@ std::optional<std::vector<std::string>> hideSystemJava(std::string &whyNot) {
     // The wrapper must work, and leave no java to be found behind it.
     std::vector<std::string> probe = wrapper;
     probe.insert(probe.end(), {"/bin/sh", "-c", "! command -v java && test ! -e /usr/bin/java"});
-    ChildOutcome outcome;
+    sys::ChildResult outcome;
     try {
-        outcome = runChild("unshare", probe, {"PATH=/usr/bin:/bin:/usr/sbin:/sbin"}, std::nullopt,
-                           std::chrono::seconds(20));
+        outcome = runProbe(probe, "/usr/bin:/bin:/usr/sbin:/sbin", std::chrono::seconds(20));
     } catch (const std::exception &failure) {
         whyNot = std::string("unshare cannot be run: ") + failure.what();
         return std::nullopt;

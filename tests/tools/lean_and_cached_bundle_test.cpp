@@ -5,18 +5,16 @@
 #include "formats/plist_reader.hpp"
 #include "json_reader.hpp"
 #include "support/temp_dir.hpp"
+#include "sys/child_process.hpp"
 #include "tool_run.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
+#include <chrono>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -296,27 +294,27 @@ TEST_P(StartUpCache, StoppingBundleMakeDuringTheTrainingRunLeavesNothingBehind) 
     std::vector<std::string> command = makeCommand(root / "Work.app");
     command.insert(command.end(),
                    {"--aot", "--working-directory", "$APP_ROOT", "--training-argument", "--wait"});
-    std::vector<char *> argv;
-    for (std::string &arg : command)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    // Long enough for the training run to have started: the staging folder holds the
-    // bundle's Info.plist.
-    for (int waited = 0; waited < 600; ++waited) {
-        bool training = false;
-        for (const auto &entry : fs::directory_iterator(root))
-            training = training || fs::exists(entry.path() / "Contents/Info.plist");
-        if (training)
-            break;
-        ::usleep(100 * 1000);
-    }
-    ::sleep(2);
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    // SIGTERM to bundle-make alone, once the training run has surely started (the
+    // staging folder holds the bundle's Info.plist) and a moment after.
+    std::optional<std::chrono::steady_clock::time_point> trainingSeen;
+    sys::ChildRequest request;
+    request.arguments = command;
+    request.deadline = std::chrono::minutes(2);
+    request.graceAfterStop = std::chrono::minutes(1);
+    request.stopWhen = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        std::error_code error;
+        for (auto entry = fs::directory_iterator(root, error);
+             !trainingSeen && !error && entry != fs::directory_iterator(); entry.increment(error))
+            if (fs::exists(entry->path() / "Contents/Info.plist", error))
+                trainingSeen = now;
+        return trainingSeen && now - *trainingSeen >= std::chrono::seconds(2);
+    };
+    sys::ChildResult stopped = sys::runChild(request);
+    EXPECT_TRUE(stopped.stopped) << "the training run never started:\n" << stopped.standardError;
+    EXPECT_FALSE(stopped.deadlinePassed);
+    EXPECT_EQ(stopped.exitStatus, 1) << stopped.standardError;
+    EXPECT_THAT(stopped.standardError, HasSubstr("bundle-make was stopped while"));
     EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"home", "keys.p12", "work"}));
 }
 

@@ -1,8 +1,9 @@
 #include "tool_run.hpp"
 
 #include "formats/plist_writer.hpp"
-#include "support/child_process.hpp"
 #include "support/decoding.hpp"
+#include "support/program_path.hpp"
+#include "sys/child_process.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -11,8 +12,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
-
-extern char **environ;
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -112,9 +112,15 @@ std::string ToolRun::describe() const {
 
 ToolRun run(const std::vector<std::string> &argv, const Environment &environment,
             const std::optional<std::string> &directory) {
-    testing_support::ChildOutcome outcome = testing_support::runChild(
-        argv.at(0), argv, mergedEnvironment(environment), directory, std::chrono::minutes(2));
-    return {outcome.exitStatus, std::move(outcome.standardOutput),
+    sys::ChildRequest request;
+    request.arguments = argv;
+    request.executable = testing_support::programPath(argv.at(0));
+    request.environment = mergedEnvironment(environment);
+    request.inheritEnvironment = false;
+    request.workingDirectory = directory;
+    request.deadline = std::chrono::minutes(2);
+    sys::ChildResult outcome = sys::runChild(request);
+    return {outcome.exitStatus.value_or(-1), std::move(outcome.standardOutput),
             std::move(outcome.standardError)};
 }
 

@@ -2,9 +2,10 @@
 
 #include "formats/info_keys.hpp"
 #include "tools/bundle_files/cache_inputs.hpp"
-#include "tools/bundle_make/child_process.hpp"
+#include "tools/bundle_make/stoppable_run.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
+#include <chrono>
 #include <iostream>
 #include <stdexcept>
 
@@ -15,6 +16,10 @@ namespace bundle_make {
 namespace {
 
 constexpr int kFirstAotCacheVersion = 24;
+// How long a training run asked to end at --training-seconds may take before it is
+// made to: a JVM ending its training run writes its cache first, which takes a while
+// on a busy machine.
+constexpr std::chrono::minutes kGraceAfterTrainingSeconds(3);
 const std::string kAppRoot = "$APP_ROOT";
 
 // The JVM writes its warnings on standard output unless told otherwise, and a stale,
@@ -135,11 +140,13 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
     }
     writeInfo(training);
 
-    ChildRequest request;
-    request.argv = {(bundle / "Contents/MacOS" / name).string()};
-    request.argv.insert(request.argv.end(), plan.arguments.begin(), plan.arguments.end());
-    request.stopAfterSeconds = plan.seconds;
-    ChildResult run = runChild(request);
+    sys::ChildRequest request;
+    request.arguments = {(bundle / "Contents/MacOS" / name).string()};
+    request.arguments.insert(request.arguments.end(), plan.arguments.begin(), plan.arguments.end());
+    if (plan.seconds)
+        request.deadline = std::chrono::seconds(*plan.seconds);
+    request.graceAfterDeadline = kGraceAfterTrainingSeconds;
+    sys::ChildResult run = runStoppable(std::move(request));
     const std::string output = lastLines(run.standardOutput + run.standardError, 12);
     // The launcher ends with status 0 when main throws, so the exception's report is
     // what tells a training run that failed.
@@ -149,10 +156,10 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
         throw std::runtime_error("the training run of the bundle ended with an exception; "
                                  "give --training-argument for what the application needs:\n" +
                                  output);
-    if (run.exitStatus != 0 && !run.stoppedByUs)
+    if (run.exitStatus != 0 && !run.deadlinePassed)
         throw std::runtime_error("the training run of the bundle ended with " +
-                                 (run.exitStatus < 0 ? std::string("a signal")
-                                                     : "status " + std::to_string(run.exitStatus)) +
+                                 (run.exitStatus ? "status " + std::to_string(*run.exitStatus)
+                                                 : std::string("a signal")) +
                                  " (give --training-seconds for an application that does not "
                                  "end by itself):\n" +
                                  output);

@@ -1,6 +1,6 @@
 #include "tools/bundle_make/jar_modules.hpp"
 
-#include "tools/bundle_make/child_process.hpp"
+#include "tools/bundle_make/stoppable_run.hpp"
 
 #include <cstdint>
 #include <fstream>
@@ -77,8 +77,8 @@ std::string jarModuleName(const fs::path &jdkHome, int majorVersion, const fs::p
     if (!declares || !fs::is_regular_file(tool, error))
         return {};
     // "x jar:file:///.../x.jar!/module-info.class" on its first line.
-    ChildResult described =
-        runChild({{tool.string(), "--describe-module", "--file", jar.string()}, {}, {}, {}});
+    sys::ChildResult described =
+        runStoppable({tool.string(), "--describe-module", "--file", jar.string()});
     const std::string &text = described.standardOutput;
     const std::size_t space = text.find_first_of(" \n");
     if (described.exitStatus != 0 || space == std::string::npos ||

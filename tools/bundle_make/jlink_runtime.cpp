@@ -1,7 +1,7 @@
 #include "tools/bundle_make/jlink_runtime.hpp"
 
-#include "tools/bundle_make/child_process.hpp"
 #include "tools/bundle_make/jar_modules.hpp"
+#include "tools/bundle_make/stoppable_run.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <algorithm>
@@ -116,11 +116,11 @@ std::vector<std::string> modulesOfJars(const RunnableRuntime &jdk,
     const fs::path jdeps = tool(jdk, "jdeps");
     if (jars.empty())
         return {"java.base"};
-    ChildResult result = runChild({jdepsCommand(jdeps, jdk, jars, false), {}, {}, {}});
+    sys::ChildResult result = runStoppable(jdepsCommand(jdeps, jdk, jars, false));
     const std::string all = result.standardOutput + result.standardError;
     if (result.exitStatus != 0 && all.find("Missing dependencies") != std::string::npos) {
         warnOfMissingClasses(all);
-        result = runChild({jdepsCommand(jdeps, jdk, jars, true), {}, {}, {}});
+        result = runStoppable(jdepsCommand(jdeps, jdk, jars, true));
     }
     const std::string output = result.standardOutput + result.standardError;
     if (output.find("not found, required by") != std::string::npos)
@@ -142,8 +142,7 @@ std::vector<std::string> modulesOfJars(const RunnableRuntime &jdk,
 }
 
 std::set<std::string> modulesOfJdk(const RunnableRuntime &jdk) {
-    ChildResult result =
-        runChild({{(jdk.home / "bin/java").string(), "--list-modules"}, {}, {}, {}});
+    sys::ChildResult result = runStoppable({(jdk.home / "bin/java").string(), "--list-modules"});
     std::set<std::string> modules;
     for (const std::string &line : lines(result.standardOutput)) {
         std::string name = trimmed(line.substr(0, line.find('@')));
@@ -216,7 +215,7 @@ LeanRuntimePlan planLeanRuntime(const RunnableRuntime &jdk, const std::vector<fs
         chosen.insert(module);
     }
     plan.modules.assign(chosen.begin(), chosen.end());
-    ChildResult plugins = runChild({{jlink.string(), "--list-plugins"}, {}, {}, {}});
+    sys::ChildResult plugins = runStoppable({jlink.string(), "--list-plugins"});
     plan.jlinkMakesClassData =
         plugins.standardOutput.find("--generate-cds-archive") != std::string::npos;
     return plan;
@@ -235,14 +234,14 @@ void makeLeanRuntime(const LeanRuntimePlan &plan, const fs::path &home) {
     if (plan.jlinkMakesClassData)
         argv.emplace_back("--generate-cds-archive");
     argv.insert(argv.end(), {"--output", home.string()});
-    ChildResult linked = runChild({argv, {}, {}, {}});
+    sys::ChildResult linked = runStoppable(argv);
     if (linked.exitStatus != 0)
         throw std::runtime_error("jlink could not make the lean runtime:\n" +
                                  lastLines(linked.standardOutput + linked.standardError, 8));
     if (!plan.jlinkMakesClassData) {
         // The JVM starts faster with its default class-data archive; a runtime that
         // cannot make one still works without it.
-        runChild({{(home / "bin/java").string(), "-Xshare:dump"}, {}, {}, {}});
+        runStoppable({(home / "bin/java").string(), "-Xshare:dump"});
     }
     addLibjliEntry(home);
 }

@@ -1,7 +1,8 @@
 #include "tools/bundle_make/launcher_copy.hpp"
 
 #include "formats/object_file/object_file.hpp"
-#include "sys/task_runner.hpp"
+#include "sys/child_process.hpp"
+#include "sys/executable_search.hpp"
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/launcher_source.hpp"
 #include "tools/bundle_make/usage_error.hpp"
@@ -20,8 +21,10 @@ constexpr fs::perms kLibraryMode = fs::perms(0644);
 
 // strip writes the stripped copy itself; the source is left as it is.
 void stripInto(const fs::path &from, const fs::path &to, const std::string &strip) {
-    sys::ProcessResult result =
-        sys::runProcess(strip, {"--strip-all", "-o", to.string(), from.string()});
+    sys::ChildRequest request;
+    request.arguments = {strip, "--strip-all", "-o", to.string(), from.string()};
+    request.standardInput = sys::ChildInput::ClosedPipe;
+    const sys::ChildResult result = sys::runChild(request);
     if (result.exitStatus != 0) {
         std::string reason = result.standardError;
         while (!reason.empty() && reason.back() == '\n')

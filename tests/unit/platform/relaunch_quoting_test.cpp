@@ -5,15 +5,16 @@
 #include "formats/apple_script_parser.hpp"
 #include "launcher/bundle_configuration.hpp"
 #include "support/temp_dir.hpp"
+#include "sys/child_process.hpp"
+#include "sys/executable_search.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
-#include <grp.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,26 +26,23 @@ using testing_support::TempDir;
 
 constexpr uid_t kNobody = 65534;
 
-// Runs the command with /bin/sh in `folder`, as nobody when the test runs as root, and
-// waits for it and for what it started in the background.
+// Runs the command with /bin/sh in `folder`, as nobody when the test runs as root
+// (through util-linux's setpriv), and waits for it and for what it started in the
+// background.
 int runAsOrdinaryUser(const std::string &command, const std::string &folder) {
     // "wait" on a line of its own after the command: the background start is awaited
     // without touching the command itself.
     const std::string script = command + "\nwait\n";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-                ::_exit(90);
-        }
-        if (::chdir(folder.c_str()) != 0)
-            ::_exit(91);
-        ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char *>(nullptr));
-        ::_exit(92);
+    sys::ChildRequest request;
+    if (::geteuid() == 0) {
+        const std::string nobody = std::to_string(kNobody);
+        request.arguments = {sys::findExecutableOnPath("setpriv").value_or("setpriv"),
+                             "--reuid=" + nobody, "--regid=" + nobody, "--clear-groups"};
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    request.arguments.insert(request.arguments.end(), {"/bin/sh", "-c", script});
+    request.workingDirectory = folder;
+    request.deadline = std::chrono::seconds(60);
+    return sys::runChild(request).exitStatus.value_or(-1);
 }
 
 // Everything below `root` whose name begins with `prefix`.
@@ -88,6 +86,9 @@ void relaunchFrom(const std::string &folderName) {
 }
 
 TEST(RelaunchQuoting, StartsExactlyTheExecutableWhateverItsPathHolds) {
+    if (::geteuid() == 0 && !sys::findExecutableOnPath("setpriv"))
+        GTEST_SKIP() << "as root the command runs as nobody through setpriv (util-linux), "
+                        "which is not installed";
     const std::string folderNames[] = {
         "A \"quoted\" 'single' $HOME `id` \\ back\nnew line $(touch PWNED) ;touch PWNED2",
         "'; touch PWNED3; '",

@@ -2,19 +2,15 @@
 // flags, and the query itself against a real X server (Xvfb) whose keys xdotool holds.
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/x11_modifiers.hpp"
-#include "sys/retry_interrupted.hpp"
+#include "sys/child_process.hpp"
+#include "sys/executable_search.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace platform::posix;
@@ -57,73 +53,35 @@ TEST(PosixModifierFlags, AreNotAvailableWithoutAReachableDisplay) {
     EXPECT_EQ(provider.modifierFlags(), std::nullopt);
 }
 
-bool onPath(const std::string &tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
-            posix_spawn_file_actions_t *actions = nullptr) {
-    std::vector<char *> argv;
-    for (const auto &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (const auto &entry : extraEnv)
-        envp.push_back(const_cast<char *>(entry.c_str()));
-    for (char **e = environ; *e; ++e)
-        envp.push_back(*e);
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    sys::retryInterrupted([&] { return waitpid(pid, &status, 0); });
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// An Xvfb on a display number it picks itself, stopped at the end.
+// An Xvfb on a display number it picks itself, stopped at the end. It writes the
+// number on its standard output once it accepts clients.
 class VirtualDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!onPath("Xvfb") || !onPath("xdotool"))
+        const std::optional<std::string> xvfb = sys::findExecutableOnPath("Xvfb");
+        xdotool_ = sys::findExecutableOnPath("xdotool");
+        if (!xvfb || !xdotool_)
             GTEST_SKIP() << "Xvfb and xdotool are needed (Debian packages xvfb, xdotool)";
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        server_ = spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset"}, {}, &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        ASSERT_GT(server_, 0) << "Xvfb did not start";
-        // Xvfb writes the display number once it accepts clients.
-        std::string number;
-        char c;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeFds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
-        display_ = ":" + number;
+        sys::ChildRequest request;
+        request.arguments = {*xvfb, "-displayfd", "1", "-nolisten", "tcp", "-noreset"};
+        request.standardError = sys::ChildOutput::Discard;
+        server_.emplace(std::move(request));
+        const std::optional<std::string> number = server_->readLine(std::chrono::seconds(60));
+        ASSERT_TRUE(number && !number->empty()) << "Xvfb gave no display number";
+        display_ = ":" + *number;
     }
-    void TearDown() override {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitFor(server_);
-        }
-    }
+    void TearDown() override { server_.reset(); }
     int xdotool(const std::vector<std::string> &args) {
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), args.begin(), args.end());
-        const pid_t pid = spawn(command, {"DISPLAY=" + display_});
-        return pid > 0 ? waitFor(pid) : -1;
+        sys::ChildRequest request;
+        request.arguments = {*xdotool_};
+        request.arguments.insert(request.arguments.end(), args.begin(), args.end());
+        request.environment = {"DISPLAY=" + display_};
+        request.deadline = std::chrono::seconds(60);
+        return sys::runChild(request).exitStatus.value_or(-1);
     }
 
-    pid_t server_ = -1;
+    std::optional<std::string> xdotool_;
+    std::optional<sys::RunningChild> server_;
     std::string display_;
 };
 

@@ -1,7 +1,9 @@
+// The Linux provider's process calls: runTask (through the child-process runner, with
+// its standard input closed and its outputs whole), the environment, the working
+// directory and the dynamic loader.
 #include "formats/unicode.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "support/temp_dir.hpp"
-#include "sys/task_runner.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using formats::isValidUtf8;
 using platform::posix::PosixPlatform;
-using sys::findExecutable;
-using sys::runProcess;
 using ::testing::HasSubstr;
 using testing_support::TempDir;
 
@@ -36,7 +36,7 @@ std::size_t openDescriptorCount() {
     return count;
 }
 
-TEST(TaskRunner, ToolThatCannotRunThrowsNamingToolAndReason) {
+TEST(PosixRunTask, ToolThatCannotRunThrowsNamingToolAndReason) {
     TempDir dir;
     fs::path plain = dir.write("not-executable", "#!/bin/sh\necho hi\n");
     ::chmod(plain.c_str(), 0644);
@@ -59,19 +59,9 @@ TEST(TaskRunner, ToolThatCannotRunThrowsNamingToolAndReason) {
     EXPECT_EQ(openDescriptorCount(), before) << "pipes left open after failed starts";
 }
 
-TEST(TaskRunner, PassesArgumentsAsTheyAreAndReportsTheExitStatus) {
-    auto result = runProcess(kShell, {"-c", "printf '[%s]' \"$0\" \"$@\"; exit 3", "zero",
-                                      "two words", "'quoted' \"$HOME\"", ""});
-    EXPECT_EQ(result.standardOutput, "[zero][two words]['quoted' \"$HOME\"][]");
-    EXPECT_EQ(result.exitStatus, 3);
-
-    auto killed = runProcess(kShell, {"-c", "kill -9 $$"});
-    EXPECT_EQ(killed.exitStatus, std::nullopt);
-}
-
 // Megabytes on both outputs, written so that a runner reading one output to its end
 // before the other (in either order), or waiting before reading, would block for ever.
-TEST(TaskRunner, LargeOutputsOnBothStreamsArriveWhole) {
+TEST(PosixRunTask, LargeOutputsOnBothStreamsArriveWhole) {
     const std::size_t size = 4u << 20;
     std::string script = "head -c " + std::to_string(size / 2) +
                          " /dev/zero | tr '\\0' e >&2; "
@@ -116,7 +106,7 @@ class StandardInputIsAnOpenPipe {
     int writeEnd_ = -1;
 };
 
-TEST(TaskRunner, ToolReadsEndOfInputAtOnceNotTheLaunchersInput) {
+TEST(PosixRunTask, ToolReadsEndOfInputAtOnceNotTheLaunchersInput) {
     StandardInputIsAnOpenPipe input;
     PosixPlatform platform("/nonexistent/exe");
     // With the launcher's input inherited, cat would print the leaked line and then
@@ -125,7 +115,7 @@ TEST(TaskRunner, ToolReadsEndOfInputAtOnceNotTheLaunchersInput) {
     EXPECT_EQ(output.standardOutput, "status 0\n");
 }
 
-TEST(TaskRunner, OutputThatIsNotUtf8IsAbsentEachOnItsOwn) {
+TEST(PosixRunTask, OutputThatIsNotUtf8IsAbsentEachOnItsOwn) {
     PosixPlatform platform("/nonexistent/exe");
     auto output =
         platform.runTask(kShell, {"-c", "printf 'bad \\377'; printf 'gr\\303\\274n' >&2"});
@@ -164,34 +154,6 @@ TEST(Utf8, AcceptsWellFormedAndRejectsEverythingElse) {
         }
         EXPECT_EQ(isValidUtf8(bytes), valid) << shown;
     }
-}
-
-TEST(FindExecutable, TakesTheFirstExecutableFileFromAbsoluteFoldersOnly) {
-    TempDir dir;
-    auto makeTool = [&](const std::string &relative, mode_t mode) {
-        fs::path tool = dir.write(relative, "#!/bin/sh\n");
-        ::chmod(tool.c_str(), mode);
-    };
-    makeTool("plain/tool", 0644);
-    makeTool("first/tool", 0755);
-    makeTool("second/tool", 0755);
-    dir.mkdir("folder/tool");
-    std::string d = dir.str();
-
-    EXPECT_EQ(
-        findExecutable("tool", d + "/plain:" + d + "/folder:" + d + "/first:" + d + "/second"),
-        d + "/first/tool");
-    EXPECT_EQ(findExecutable("tool", d + "/first/:" + d + "/second"), d + "/first/tool");
-    EXPECT_EQ(findExecutable("tool", d + "/plain:" + d + "/folder"), std::nullopt);
-    EXPECT_EQ(findExecutable("tool", ""), std::nullopt);
-    EXPECT_EQ(findExecutable("first/tool", d), std::nullopt);
-
-    // Empty and relative entries would mean the current folder: never used.
-    char *previous = ::getcwd(nullptr, 0);
-    ASSERT_EQ(::chdir((d + "/first").c_str()), 0);
-    EXPECT_EQ(findExecutable("tool", ":.:first"), std::nullopt);
-    ASSERT_EQ(::chdir(previous), 0);
-    std::free(previous);
 }
 
 TEST(PosixProcess, EnvironmentReadsAndChangesTheProcessEnvironment) {
