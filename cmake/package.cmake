@@ -1,6 +1,7 @@
 # cpack -G DEB: a Debian package of what cmake --install installs, under /usr and
 # stripped. Its dependencies come from dpkg-shlibdeps (libc6, libplist3, libstdc++6 for
-# the tools) when dpkg-dev is there, else from the list below; a JDK is only suggested,
+# the tools) when dpkg-dev is there with the file utility (CPack runs file on each
+# binary before dpkg-shlibdeps), else from the list below; a JDK is only suggested,
 # since a bundle may carry its own runtime.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bundle-launcher)
@@ -17,7 +18,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 find_program(BL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(BL_DPKG_SHLIBDEPS)
+find_program(BL_FILE_UTILITY file)
+if(BL_DPKG_SHLIBDEPS AND BL_FILE_UTILITY)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libplist3, libstdc++6")

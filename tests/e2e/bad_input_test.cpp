@@ -544,6 +544,9 @@ Unprivileged unprivilegedRun(const Bundle &bundle) {
         return {};
     if (system("command -v setpriv >/dev/null 2>&1") != 0)
         return {{}, "running as root, and setpriv (to run as nobody) is missing"};
+    if (auto closed = folderOthersCannotEnter(bundle.temp().path()))
+        return {{},
+                "the user nobody cannot reach the temporary folder through " + closed->string()};
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(bundle.temp().path(), error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error))
@@ -573,8 +576,12 @@ class BadInput : public testing::TestWithParam<Case> {};
 TEST_P(BadInput, EndsAsItShould) {
     const Case &c = GetParam();
     Bundle bundle(c.bundleName);
+    // A row run as another user has nothing of the build folder in its bundle: the
+    // checkout may lie where that user cannot reach it.
     if (c.recordingRuntime)
-        bundle.installRecordingRuntime("jre");
+        bundle.installRecordingRuntime("jre", JliLayout::LibJli,
+                                       c.needsUnprivilegedUser ? RuntimeFiles::Copied
+                                                               : RuntimeFiles::Linked);
     Dictionary info = workingInfo();
     if (c.info)
         c.info(info);

@@ -447,11 +447,23 @@ fs::path Bundle::writeFile(const std::string &relative, const std::string &bytes
     return temp_.write(relativePath.string(), bytes);
 }
 
-void Bundle::installRecordingRuntime(const std::string &runtime, JliLayout layout) {
+void Bundle::installRecordingRuntime(const std::string &runtime, JliLayout layout,
+                                     RuntimeFiles files) {
     fs::path library =
         libraryPathIn(path_ / "Contents/PlugIns" / runtime / "Contents/Home", layout);
     fs::create_directories(library.parent_path());
-    fs::create_symlink(BuildPaths::recordingJli(), library);
+    if (files == RuntimeFiles::Copied)
+        fs::copy_file(BuildPaths::recordingJli(), library);
+    else
+        fs::create_symlink(BuildPaths::recordingJli(), library);
+}
+
+std::optional<fs::path> folderOthersCannotEnter(const fs::path &path) {
+    for (fs::path folder = fs::absolute(path).parent_path(); folder != folder.parent_path();
+         folder = folder.parent_path())
+        if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
+            return folder;
+    return std::nullopt;
 }
 
 void Bundle::installJdkRuntime(const std::string &runtime, JliLayout layout) {

@@ -133,6 +133,12 @@ RunResult runProgram(const std::vector<std::string> &argv,
                      const std::string &directory,
                      std::chrono::seconds timeout = std::chrono::seconds{180});
 
+enum class RuntimeFiles { Linked, Copied };
+
+// The nearest folder above `path` that users other than its owner cannot enter, if
+// there is one: another user cannot reach `path` through it.
+std::optional<std::filesystem::path> folderOthersCannotEnter(const std::filesystem::path &path);
+
 class Bundle {
   public:
     // A bundle <temp>/<name>.app holding a copy of the launcher as
@@ -152,8 +158,12 @@ class Bundle {
     void writeStrings(const std::string &language, const std::string &bytes);
     std::filesystem::path writeFile(const std::string &relative, const std::string &bytes);
 
-    // The recording libjli as Contents/PlugIns/<runtime>/Contents/Home/<layout>.
-    void installRecordingRuntime(const std::string &runtime, JliLayout layout = JliLayout::LibJli);
+    // The recording libjli as Contents/PlugIns/<runtime>/Contents/Home/<layout>: a link
+    // to the build's, or with RuntimeFiles::Copied a copy of it, for a launch as another
+    // user, who may not reach the build folder (a checkout in a home folder others
+    // cannot enter).
+    void installRecordingRuntime(const std::string &runtime, JliLayout layout = JliLayout::LibJli,
+                                 RuntimeFiles files = RuntimeFiles::Linked);
     // A mirror of the build's JDK as Contents/PlugIns/<runtime>/Contents/Home.
     void installJdkRuntime(const std::string &runtime, JliLayout layout = JliLayout::LibJli);
     // The Java fixture classes in Contents/Java/Classes.

@@ -172,8 +172,13 @@ TEST_F(RealJvm, ARexecutionByLibjliHandsTheVectorOnOnceAndLeavesNoMark) {
         EXPECT_THAT(report.childEnvironmentNames,
                     testing::Each(testing::Not(StartsWith("BUNDLE_"))));
         if (c.reexecuted) {
+            // The note is the memory file the provider creates by that name
+            // (platform/posix/process.cpp); the test's own open files, such as ctest's
+            // log in a checkout named bundle-launcher, are not the note.
             EXPECT_THAT(report.openFiles,
-                        testing::Each(testing::Not(testing::HasSubstr("bundle-launcher"))))
+                        testing::Each(testing::Not(
+                            testing::AnyOf("/memfd:bundle-launcher-reexecution-note",
+                                           "/memfd:bundle-launcher-reexecution-note (deleted)"))))
                 << "the image executed again takes the note";
         }
         EXPECT_FALSE(result.alert());

@@ -98,10 +98,14 @@ class SystemJava : public testing::Test {
         std::string keep = realJdk_;
         for (const std::string &name : alsoKeep)
             keep += " " + name;
+        // A temporary folder of the bundle's own, removed with it: a JNLP launch leaves
+        // its copy of the JNLP file there.
+        const fs::path temporary = bundle.temp().mkdir("tmp");
         return bundle.run({
             .arguments = {"from the system"},
             .environment = {{"PATH", "/usr/bin:/bin"},
-                            {"LAUNCH_REPORT_PROPERTIES", "java.version,java.home"}},
+                            {"LAUNCH_REPORT_PROPERTIES", "java.version,java.home"},
+                            {"TMPDIR", temporary.string()}},
             .wrapper = {"unshare", "-m", "--propagation", "private", "sh", "-c", kNamespaceScript,
                         "sh", saved.string(), fixtureRoot.string(), keep},
         });

@@ -33,8 +33,12 @@ TEST(UserContext, WithoutAHomeFolderTheLaunchGoesOnWithoutHomeBasedEntries) {
     const uid_t nobody = unknownUserId();
     ASSERT_NE(nobody, 0u);
 
+    // The bundle holds a copy of the launcher and of the recording libjli, so that the
+    // unknown user needs nothing of the build folder.
     Bundle bundle;
-    bundle.installRecordingRuntime("jre");
+    if (auto closed = folderOthersCannotEnter(bundle.temp().path()))
+        GTEST_SKIP() << "another user cannot reach the temporary folder through " << *closed;
+    bundle.installRecordingRuntime("jre", JliLayout::LibJli, RuntimeFiles::Copied);
     bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
                                  {"CFBundleIdentifier", "org.example.viewer"},
                                  {"JVMMainClassName", "Main"},

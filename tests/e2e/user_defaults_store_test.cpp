@@ -23,6 +23,15 @@ std::string replaceAppRoot(std::string text, const std::string &bundle) {
     return text;
 }
 
+// Whether `path` is `folder` or lies inside it, by their real paths.
+bool liesInside(const fs::path &path, const fs::path &folder) {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(path, error);
+    const fs::path realFolder = fs::weakly_canonical(folder, error);
+    const fs::path relative = real.lexically_relative(realFolder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 // Real JVM runs; in a sanitizer build the leak check cannot run beside the JVM.
 RunOptions withoutLeakCheck(RunOptions options) {
     const char *asan = std::getenv("ASAN_OPTIONS");
@@ -80,16 +89,24 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
         bundle.writeInfoPlist(info);
         fs::create_directories(directory);
 
-        // The writer runs with the bundle's own options, in its working directory.
+        // The writer runs with the bundle's own options, in its working directory. Its
+        // classes are the bundle's copy: the build's folder may lie inside the user
+        // database's home, which the first case hides.
         std::vector<std::string> writer = {java};
         for (const auto &option : c.options)
             writer.push_back(replaceAppRoot(option, bundle.str()));
-        writer.insert(writer.end(),
-                      {"-cp", *BuildPaths::javaClasses(), "StorePreferences",
-                       "/org/example/viewer/JVMOptions", "heap", "-Dheap.store=user"});
+        writer.insert(writer.end(), {"-cp", (bundle.path() / "Contents/Java/Classes").string(),
+                                     "StorePreferences", "/org/example/viewer/JVMOptions", "heap",
+                                     "-Dheap.store=user"});
 
         RunOptions launch = {.environment = {{"LAUNCH_REPORT_PROPERTIES", "heap.store"}}};
+        const fs::path writerOutput = bundle.temp().path() / "writer-output.txt";
+        const fs::path writerStatus = bundle.temp().path() / "writer-status.txt";
         if (c.ownDatabaseHome) {
+            for (const fs::path &needed : {bundle.temp().path(), fs::path(java)})
+                if (liesInside(needed, databaseHome))
+                    GTEST_SKIP() << needed << " lies inside the user database's home "
+                                 << databaseHome << ", which this case hides";
             const fs::path ownHome = bundle.temp().path() / "database-home";
             fs::create_directories(ownHome);
             const std::string probe = "unshare -m --propagation private sh -c 'mount --bind \"" +
@@ -99,6 +116,7 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
                 GTEST_SKIP() << "this machine does not allow a private mount namespace";
             // The writer and then the launcher run in the namespace (the launcher's path
             // and arguments follow the wrapper), HOME being the bundle's fixture home.
+            // The writer's output and status are kept for the failure message.
             std::string writerWords;
             for (const auto &word : writer)
                 writerWords += " '" + word + "'";
@@ -108,16 +126,32 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
                               "private",
                               "sh",
                               "-c",
-                              "mount --bind \"$1\" \"$2\" && shift 2 &&" + writerWords +
-                                  " >/dev/null 2>&1 && exec \"$@\"",
+                              "mount --bind \"$1\" \"$2\" || exit 97; output=$3; status=$4; "
+                              "shift 4;" +
+                                  writerWords +
+                                  " >\"$output\" 2>&1; written=$?; echo $written >\"$status\"; "
+                                  "[ $written -eq 0 ] || exit 98; exec \"$@\"",
                               "sh",
                               ownHome.string(),
-                              databaseHome};
+                              databaseHome,
+                              writerOutput.string(),
+                              writerStatus.string()};
         } else {
             RunResult stored = runProgram(writer, {{"HOME", bundle.home().string()}}, directory);
             ASSERT_EQ(stored.exitStatus, 0) << stored.describe();
         }
         RunResult result = bundle.run(withoutLeakCheck(launch));
+        if (c.ownDatabaseHome) {
+            std::string status = testing_support::readFile(writerStatus);
+            while (!status.empty() && status.back() == '\n')
+                status.pop_back();
+            ASSERT_EQ(status, "0")
+                << "StorePreferences, run in the namespace, "
+                << (status.empty() ? "did not run" : "ended with status " + status)
+                << "; its output:\n"
+                << testing_support::readFile(writerOutput) << "\n"
+                << result.describe();
+        }
         ASSERT_EQ(result.exitStatus, 0) << result.describe();
         EXPECT_EQ(parseJavaReport(result.standardOutput).properties["heap.store"], "user")
             << result.describe();

@@ -48,6 +48,22 @@ bool anyJavaVisible() {
 
 } // namespace
 
+std::optional<std::string> whyNoPrivateMountNamespace() {
+    if (::geteuid() != 0)
+        return "a private mount namespace needs root";
+    sys::ChildResult outcome;
+    try {
+        outcome = runProbe({"unshare", "-m", "--propagation", "private", "true"},
+                           "/usr/bin:/bin:/usr/sbin:/sbin", std::chrono::seconds(20));
+    } catch (const std::exception &failure) {
+        return std::string("unshare cannot be run: ") + failure.what();
+    }
+    if (outcome.exitStatus != 0)
+        return "this machine does not allow a private mount namespace (unshare -m): " +
+               outcome.standardError;
+    return std::nullopt;
+}
+
 std::optional<std::vector<std::string>> hideSystemJava(std::string &whyNot) {
     if (!anyJavaVisible())
         return std::vector<std::string>{};

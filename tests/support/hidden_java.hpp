@@ -15,4 +15,8 @@ namespace testing_support {
 // private mount namespace needs root and unshare); `whyNot` then says why.
 std::optional<std::vector<std::string>> hideSystemJava(std::string &whyNot);
 
+// Whether a command can run in a private mount namespace of its own (unshare -m, as
+// root): absent when it can, else why not.
+std::optional<std::string> whyNoPrivateMountNamespace();
+
 } // namespace testing_support

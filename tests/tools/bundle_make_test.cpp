@@ -5,6 +5,7 @@
 #include "formats/strings_file.hpp"
 #include "jar_writer.hpp"
 #include "json_reader.hpp"
+#include "support/hidden_java.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
 
@@ -879,6 +880,8 @@ TEST_F(BundleMake, ACopiedJdkNeedsNothingOfTheBuildMachine) {
 TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a small tmpfs needs root";
+    if (auto whyNot = testing_support::whyNoPrivateMountNamespace())
+        GTEST_SKIP() << *whyNot;
     const fs::path disk = temp.mkdir("disk");
     // Runs bundle-make on a tmpfs of `kib` KiB at `disk`; prints what is left on it.
     const std::string script =

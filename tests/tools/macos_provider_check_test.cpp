@@ -22,7 +22,8 @@ bool onPath(const std::string &program) {
 TEST(MacosProviderCheck, FailsAMethodOnlyGNUstepHasAndPassesApplesOwn) {
     // Without them the check would install its packages first.
     if (!onPath("gnustep-config") || !onPath("clang++"))
-        GTEST_SKIP() << "the check needs GNUstep's headers and clang++ (tools/install-deps)";
+        GTEST_SKIP() << "the check needs GNUstep's headers and clang++, which "
+                        "tools/install-deps --tests installs";
     const fs::path check = fs::path(__FILE__).parent_path() / "../../tools/check-macos-provider";
     struct Case {
         const char *call;
