@@ -4,8 +4,7 @@
 // process serial number filter and the order of the failures.
 #include "harness.hpp"
 #include "launch_context_fixture.hpp"
-#include "support/program_path.hpp"
-#include "sys/child_process.hpp"
+#include "support/virtual_display.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -237,46 +235,7 @@ TEST(CommandContent, TheSystemArgumentsAreExactlyTheLibraryPathClassPathAndLaunc
 }
 
 // An X server of the test's own, on a display number it picks itself.
-class VirtualDisplay : public testing::Test {
-  protected:
-    static bool onPath(const std::string &program) {
-        const char *path = std::getenv("PATH");
-        std::string folders = path ? path : "";
-        for (const std::string &folder : splitOnColons(folders))
-            if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
-                return true;
-        return false;
-    }
-
-    void SetUp() override {
-        if (!onPath("Xvfb") || !onPath("xdotool"))
-            GTEST_SKIP() << "Xvfb and xdotool are needed (Debian packages xvfb, xdotool)";
-        // Xvfb writes its display number on its standard output once it accepts clients.
-        sys::ChildRequest request;
-        request.arguments = {testing_support::programPath("Xvfb"),
-                             "-displayfd",
-                             "1",
-                             "-nolisten",
-                             "tcp",
-                             "-noreset"};
-        request.standardError = sys::ChildOutput::Discard;
-        server_.emplace(std::move(request));
-        const std::optional<std::string> number = server_->readLine(std::chrono::seconds(60));
-        ASSERT_TRUE(number && !number->empty()) << "Xvfb gave no display number";
-        display_ = ":" + *number;
-    }
-
-    void TearDown() override { server_.reset(); }
-
-    int xdotool(const std::vector<std::string> &args) {
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), args.begin(), args.end());
-        return runProgram(command, {{"DISPLAY", display_}}, "/").exitStatus;
-    }
-
-    std::optional<sys::RunningChild> server_;
-    std::string display_;
-};
+class VirtualDisplay : public testing_support::VirtualDisplayTest {};
 
 TEST_F(VirtualDisplay, WithADisplayTheHeldModifierKeysFollowTheSandboxEntry) {
     RecordingBundle bundle;

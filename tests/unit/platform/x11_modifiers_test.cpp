@@ -2,12 +2,10 @@
 // flags, and the query itself against a real X server (Xvfb) whose keys xdotool holds.
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/x11_modifiers.hpp"
-#include "sys/child_process.hpp"
-#include "sys/executable_search.hpp"
+#include "support/virtual_display.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,37 +51,7 @@ TEST(PosixModifierFlags, AreNotAvailableWithoutAReachableDisplay) {
     EXPECT_EQ(provider.modifierFlags(), std::nullopt);
 }
 
-// An Xvfb on a display number it picks itself, stopped at the end. It writes the
-// number on its standard output once it accepts clients.
-class VirtualDisplay : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const std::optional<std::string> xvfb = sys::findExecutableOnPath("Xvfb");
-        xdotool_ = sys::findExecutableOnPath("xdotool");
-        if (!xvfb || !xdotool_)
-            GTEST_SKIP() << "Xvfb and xdotool are needed (Debian packages xvfb, xdotool)";
-        sys::ChildRequest request;
-        request.arguments = {*xvfb, "-displayfd", "1", "-nolisten", "tcp", "-noreset"};
-        request.standardError = sys::ChildOutput::Discard;
-        server_.emplace(std::move(request));
-        const std::optional<std::string> number = server_->readLine(std::chrono::seconds(60));
-        ASSERT_TRUE(number && !number->empty()) << "Xvfb gave no display number";
-        display_ = ":" + *number;
-    }
-    void TearDown() override { server_.reset(); }
-    int xdotool(const std::vector<std::string> &args) {
-        sys::ChildRequest request;
-        request.arguments = {*xdotool_};
-        request.arguments.insert(request.arguments.end(), args.begin(), args.end());
-        request.environment = {"DISPLAY=" + display_};
-        request.deadline = std::chrono::seconds(60);
-        return sys::runChild(request).exitStatus.value_or(-1);
-    }
-
-    std::optional<std::string> xdotool_;
-    std::optional<sys::RunningChild> server_;
-    std::string display_;
-};
+class VirtualDisplay : public testing_support::VirtualDisplayTest {};
 
 TEST_F(VirtualDisplay, HeldKeysAndCapsLockShowInTheFlags) {
     DisplayPlatform provider;
