@@ -1,9 +1,9 @@
 // Strings files: the old-style grammar, the encodings, the property-list forms, and
 // the errors, which name the file and (for old-style text) the line.
 #include "formats/strings_file.hpp"
+#include "support/binary_plist.hpp"
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 #include <cstdlib>
 #include <map>
@@ -175,15 +175,7 @@ TEST(StringsFilePropertyLists, XmlAndBinaryDictionariesOfTexts) {
         wide += static_cast<char16_t>(c);
     EXPECT_EQ(parse("\xFF\xFE" + utf16(wide, false)), (Texts{{"K", "\u00E9"}})) << "XML in UTF-16";
 
-    plist_t tree = nullptr;
-    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &tree);
-    ASSERT_NE(tree, nullptr);
-    char *binary = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(tree, &binary, &length);
-    plist_free(tree);
-    std::string bytes(binary, length);
-    std::free(binary);
+    const std::string bytes = testing_support::binaryPlistFromXml(xml);
     EXPECT_EQ(parse(bytes), expected);
     EXPECT_EQ(errorOf(bytes.substr(0, bytes.size() - 10)),
               "The strings file " + fileName + " is not a valid binary property list.");

@@ -1,10 +1,10 @@
 // The Linux main bundle on real folders: its path from the executable's, its Info.plist,
 // and its localized strings chosen by the languages in the environment.
 #include "platform/posix/posix_platform.hpp"
+#include "support/binary_plist.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -112,15 +112,7 @@ TEST(InfoDictionary, XmlOrBinaryReadOnce) {
     dir.write("App.app/Contents/Info.plist", "changed after the first read");
     EXPECT_EQ(platform.infoDictionary().size(), 2u);
 
-    plist_t tree = nullptr;
-    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &tree);
-    ASSERT_NE(tree, nullptr);
-    char *binary = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(tree, &binary, &length);
-    plist_free(tree);
-    dir.write("Binary.app/Contents/Info.plist", std::string(binary, length));
-    std::free(binary);
+    dir.write("Binary.app/Contents/Info.plist", testing_support::binaryPlistFromXml(xml));
     PosixPlatform binaryBundle(executableIn(dir, "Binary.app"));
     EXPECT_EQ(*binaryBundle.infoDictionary().find("JVMVersion")->asString(), "17+");
     EXPECT_EQ(binaryBundle.bundleIdentifier(), "com.example.viewer");
