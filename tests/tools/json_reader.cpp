@@ -1,5 +1,8 @@
 #include "json_reader.hpp"
 
+#include "formats/hex_digit.hpp"
+#include "formats/unicode.hpp"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -101,36 +104,12 @@ class Parser {
             fail("short \\u escape");
         unsigned value = 0;
         for (int i = 0; i < 4; ++i) {
-            char c = text_[at_++];
-            value <<= 4;
-            if (c >= '0' && c <= '9')
-                value |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                value |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                value |= static_cast<unsigned>(c - 'A' + 10);
-            else
+            const int digit = formats::hexDigitValue(text_[at_++]);
+            if (digit < 0)
                 fail("bad \\u escape");
+            value = (value << 4) | static_cast<unsigned>(digit);
         }
         return value;
-    }
-
-    static void appendUtf8(std::string &out, unsigned point) {
-        if (point < 0x80) {
-            out += static_cast<char>(point);
-        } else if (point < 0x800) {
-            out += static_cast<char>(0xC0 | (point >> 6));
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            out += static_cast<char>(0xE0 | (point >> 12));
-            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (point >> 18));
-            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        }
     }
 
     std::string parseString() {
@@ -182,7 +161,7 @@ class Parser {
                     unsigned low = hex4();
                     point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
                 }
-                appendUtf8(out, point);
+                formats::appendUtf8(out, static_cast<char32_t>(point));
                 break;
             }
             default:
