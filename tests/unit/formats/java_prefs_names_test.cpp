@@ -1,6 +1,7 @@
 // The store's folder names are the JDK's own encoding of node names: names the JDK
 // encoded itself decode back, and what is no Java string is refused.
 #include "formats/java_prefs_names.hpp"
+#include "sys/restrict_false_positive.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,9 @@ TEST(JavaPrefsFolderNames, RefuseWhatDoesNotDecodeToAJavaString) {
     for (const char *folder : folders)
         EXPECT_EQ(javaPrefsNodeName(folder), std::nullopt) << folder;
     // D8 00: a high surrogate alone, which UTF-8 cannot hold.
+    BL_RESTRICT_FALSE_POSITIVE_BEGIN
     EXPECT_EQ(javaPrefsNodeName("_" + altBase64Encode({0xD8, 0x00})), std::nullopt);
+    BL_RESTRICT_FALSE_POSITIVE_END
     EXPECT_FALSE(altBase64Decode("!!=!").has_value());
 }
 
