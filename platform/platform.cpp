@@ -1,23 +1,17 @@
 #include "platform/platform.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "sys/whole_file.hpp"
+
+#include <utility>
 
 namespace platform {
 
 std::optional<std::string> Platform::fileContents(const std::string &path) {
-    // Only a regular file is opened: a FIFO in its place would block the read.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    // Only a regular file is read: a FIFO in its place would block the read.
+    sys::WholeFile file = sys::readWholeFile(path);
+    if (!file.read())
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+    return std::move(file.bytes);
 }
 
 } // namespace platform

@@ -93,8 +93,8 @@ class Platform {
     virtual std::optional<std::vector<std::string>> directoryContents(const std::string &path) = 0;
     // The bytes of the regular file at the path (links followed); absent when there is
     // none or it cannot be read. For small files such as a runtime's release file.
-    // The POSIX provider reads it with its own regular-file reader; the default (the
-    // macOS provider's and the tests' fakes') reads it with the standard library.
+    // Every provider and the tests' fakes share this reader: a FIFO or device in the
+    // file's place is never read from, so it cannot stall the caller.
     virtual std::optional<std::string> fileContents(const std::string &path);
     // Removes a file (not a folder); the outcome is the caller's to ignore.
     virtual bool removeFile(const std::string &path) = 0;

@@ -2,7 +2,6 @@
 #include "platform/posix/standardize_path.hpp"
 #include "sys/file_descriptor.hpp"
 #include "sys/retry_interrupted.hpp"
-#include "sys/whole_file.hpp"
 #include "sys/write_all.hpp"
 
 #include <cerrno>
@@ -93,13 +92,6 @@ FileKind PosixPlatform::fileKind(const std::string &path) {
     if (::stat(path.c_str(), &info) != 0)
         return FileKind::Missing;
     return S_ISDIR(info.st_mode) ? FileKind::Directory : FileKind::File;
-}
-
-std::optional<std::string> PosixPlatform::fileContents(const std::string &path) {
-    sys::WholeFile file = sys::readWholeFile(path);
-    if (!file.read())
-        return std::nullopt;
-    return std::move(file.bytes);
 }
 
 std::optional<std::vector<std::string>> PosixPlatform::directoryContents(const std::string &path) {

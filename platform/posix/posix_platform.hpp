@@ -30,7 +30,6 @@ class PosixPlatform : public Platform {
 
     FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;
-    std::optional<std::string> fileContents(const std::string &path) override;
     bool removeFile(const std::string &path) override;
     std::optional<std::string> copyFile(const std::string &from, const std::string &to) override;
     std::optional<std::string> createUniqueFile(const std::string &pathTemplate,
