@@ -1,8 +1,8 @@
 #include "core/info_values.hpp"
 
 #include "core/launch_error.hpp"
+#include "core/text.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -76,11 +76,7 @@ std::string describeValue(const formats::Value &value) {
         std::string operator()(const std::string &text) const { return text; }
         std::string operator()(bool b) const { return b ? "1" : "0"; }
         std::string operator()(std::int64_t i) const { return std::to_string(i); }
-        std::string operator()(double d) const {
-            char buffer[32];
-            auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, d);
-            return error == std::errc() ? std::string(buffer, end) : std::string("nan");
-        }
+        std::string operator()(double d) const { return shortestDecimal(d); }
         std::string operator()(const formats::Date &date) const {
             // Seconds since 2001-01-01 00:00:00 UTC, shown in UTC.
             const auto seconds = static_cast<std::time_t>(std::floor(date.secondsSince2001)) +

@@ -1,6 +1,9 @@
 #include "core/text.hpp"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace core {
@@ -66,6 +69,40 @@ std::string substituteInteger(const std::string &format, long long value) {
         i += length;
     }
     return result;
+}
+
+namespace {
+
+// printf's text of `value` with `digits` after the point in the given conversion.
+// The launcher never changes the C locale, so the point is a point.
+std::string printed(const char *conversion, int digits, double value) {
+    char buffer[400]; // the longest plain double, DBL_MAX, has 309 digits
+    const int length = std::snprintf(buffer, sizeof buffer, conversion, digits, value);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+} // namespace
+
+std::string shortestDecimal(double value) {
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    // The fewest significant digits that read back as the same double: 17 always do.
+    std::string exponent;
+    int digits = 1;
+    for (; digits <= 17; ++digits) {
+        exponent = printed("%.*e", digits - 1, value);
+        if (std::strtod(exponent.c_str(), nullptr) == value)
+            break;
+    }
+    // The same digits in plain notation: as many places after the point as the
+    // exponent leaves, none for a whole number (printed with all its digits, the
+    // closest text to the value of that length).
+    const int power = std::atoi(exponent.c_str() + exponent.find('e') + 1);
+    const int places = digits - 1 - power > 0 ? digits - 1 - power : 0;
+    std::string plain = printed("%.*f", places, value);
+    return plain.size() <= exponent.size() ? plain : exponent;
 }
 
 } // namespace core
