@@ -1,8 +1,7 @@
 #include "harness.hpp"
 
 #include "support/decoding.hpp"
-#include "support/program_path.hpp"
-#include "sys/child_process.hpp"
+#include "support/isolated_run.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -346,14 +345,7 @@ std::vector<LogLine> parseLog(const std::string &standardError) {
 RunResult runProcess(const std::string &program, const std::vector<std::string> &argv,
                      const std::vector<std::string> &env, const std::string &directory,
                      std::chrono::seconds timeout) {
-    sys::ChildRequest request;
-    request.arguments = argv;
-    request.executable = testing_support::programPath(program);
-    request.environment = env;
-    request.inheritEnvironment = false;
-    request.workingDirectory = directory;
-    request.deadline = timeout;
-    sys::ChildResult outcome = sys::runChild(request);
+    sys::ChildResult outcome = testing_support::runIsolated(program, argv, env, directory, timeout);
     RunResult result;
     result.exitStatus = outcome.exitStatus.value_or(-1);
     result.signal = outcome.signal.value_or(0);

@@ -1,7 +1,6 @@
 #include "support/hidden_java.hpp"
 
-#include "support/program_path.hpp"
-#include "sys/child_process.hpp"
+#include "support/isolated_run.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -11,16 +10,10 @@ namespace testing_support {
 
 namespace {
 
-// Runs a probe with exactly the environment given, and a deadline.
+// Runs a probe with only PATH in its environment, and a deadline.
 sys::ChildResult runProbe(const std::vector<std::string> &arguments, const std::string &path,
                           std::chrono::seconds deadline) {
-    sys::ChildRequest request;
-    request.arguments = arguments;
-    request.executable = programPath(arguments.at(0));
-    request.environment = {"PATH=" + path};
-    request.inheritEnvironment = false;
-    request.deadline = deadline;
-    return sys::runChild(request);
+    return runIsolated(arguments.at(0), arguments, {"PATH=" + path}, std::nullopt, deadline);
 }
 
 // The folders of the java_home stand-in (platform/posix/java_tools.cpp), and the

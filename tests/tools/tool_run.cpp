@@ -2,8 +2,7 @@
 
 #include "formats/plist_writer.hpp"
 #include "support/decoding.hpp"
-#include "support/program_path.hpp"
-#include "sys/child_process.hpp"
+#include "support/isolated_run.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -112,14 +111,8 @@ std::string ToolRun::describe() const {
 
 ToolRun run(const std::vector<std::string> &argv, const Environment &environment,
             const std::optional<std::string> &directory) {
-    sys::ChildRequest request;
-    request.arguments = argv;
-    request.executable = testing_support::programPath(argv.at(0));
-    request.environment = mergedEnvironment(environment);
-    request.inheritEnvironment = false;
-    request.workingDirectory = directory;
-    request.deadline = std::chrono::minutes(2);
-    sys::ChildResult outcome = sys::runChild(request);
+    sys::ChildResult outcome = testing_support::runIsolated(
+        argv.at(0), argv, mergedEnvironment(environment), directory, std::chrono::minutes(2));
     return {outcome.exitStatus.value_or(-1), std::move(outcome.standardOutput),
             std::move(outcome.standardError)};
 }
