@@ -2,6 +2,9 @@
 
 namespace formats {
 
+const std::string kAppRootPlaceholder = "$APP_ROOT";
+const std::string kJvmRuntimePlaceholder = "$JVM_RUNTIME";
+
 std::string replaceAll(const std::string &text, const std::string &pattern,
                        const std::string &replacement) {
     if (pattern.empty())
@@ -18,11 +21,11 @@ std::string replaceAll(const std::string &text, const std::string &pattern,
 }
 
 std::string expandAppRoot(const std::string &text, const std::string &bundlePath) {
-    return replaceAll(text, "$APP_ROOT", bundlePath);
+    return replaceAll(text, kAppRootPlaceholder, bundlePath);
 }
 
 std::string expandJvmRuntime(const std::string &text, const std::string &runtimePath) {
-    return replaceAll(text, "$JVM_RUNTIME", runtimePath);
+    return replaceAll(text, kJvmRuntimePlaceholder, runtimePath);
 }
 
 } // namespace formats

@@ -9,6 +9,10 @@
 
 namespace formats {
 
+// The placeholders as written in a value.
+extern const std::string kAppRootPlaceholder;    // "$APP_ROOT"
+extern const std::string kJvmRuntimePlaceholder; // "$JVM_RUNTIME"
+
 // Every exact occurrence of `pattern`, left to right; the inserted text is not
 // searched again.
 std::string replaceAll(const std::string &text, const std::string &pattern,

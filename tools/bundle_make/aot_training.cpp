@@ -1,6 +1,7 @@
 #include "tools/bundle_make/aot_training.hpp"
 
 #include "formats/info_keys.hpp"
+#include "formats/path_placeholders.hpp"
 #include "tools/bundle_files/cache_inputs.hpp"
 #include "tools/bundle_make/stoppable_run.hpp"
 #include "tools/bundle_make/usage_error.hpp"
@@ -20,7 +21,6 @@ constexpr int kFirstAotCacheVersion = 24;
 // made to: a JVM ending its training run writes its cache first, which takes a while
 // on a busy machine.
 constexpr std::chrono::minutes kGraceAfterTrainingSeconds(3);
-const std::string kAppRoot = "$APP_ROOT";
 
 // The JVM writes its warnings on standard output unless told otherwise, and a stale,
 // damaged or missing cache makes it warn at every start. These options move what the
@@ -55,7 +55,7 @@ formats::Array keptClassPath(const TrainingPlan &plan, const formats::Dictionary
         return textsOf(info, formats::info_key::JVMClassPath);
     formats::Array entries;
     for (const std::string &jar : plan.jarNames)
-        entries.emplace_back(kAppRoot + "/Contents/Java/" + jar);
+        entries.emplace_back(formats::kAppRootPlaceholder + "/Contents/Java/" + jar);
     return entries;
 }
 
@@ -66,8 +66,8 @@ formats::Array relativeClassPath(const formats::Array &entries) {
     formats::Array relative;
     for (const formats::Value &entry : entries) {
         std::string text = entry.asString() ? *entry.asString() : std::string();
-        if (text.starts_with(kAppRoot + "/"))
-            text = text.substr(kAppRoot.size() + 1);
+        if (text.starts_with(formats::kAppRootPlaceholder + "/"))
+            text = text.substr(formats::kAppRootPlaceholder.size() + 1);
         relative.emplace_back(text);
     }
     return relative;
@@ -99,7 +99,7 @@ TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime 
                          " or later: a Java 17-23 class-data archive records the class path "
                          "by its absolute path, which changes when the bundle moves. Name the "
                          "main class with --main-class instead.");
-    if (request.workingDirectory != kAppRoot)
+    if (request.workingDirectory != formats::kAppRootPlaceholder)
         std::cerr << "bundle-make: warning: a Java " << plan.majorVersion
                   << " class-data archive is used only when the application starts with its "
                      "bundle as working directory (--working-directory '$APP_ROOT'); started "
@@ -114,7 +114,7 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
     const bool aotCache = plan.majorVersion >= kFirstAotCacheVersion;
     const std::string fileName = aotCache ? kAotCacheName : kClassDataArchiveName;
     const fs::path cache = bundle / "Contents/Resources" / fileName;
-    const std::string kept = kAppRoot + "/Contents/Resources/" + fileName;
+    const std::string kept = formats::kAppRootPlaceholder + "/Contents/Resources/" + fileName;
     const formats::Array options = textsOf(info, formats::info_key::JVMOptions);
 
     formats::Dictionary training = info;
@@ -131,7 +131,7 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
         training.set(formats::info_key::JVMOptions,
                      withOptions({"-XX:ArchiveClassesAtExit=" + cache.string()}, options));
         training.set(formats::info_key::JVMClassPath, relativeClassPath(classPath));
-        training.set(formats::info_key::WorkingDirectory, kAppRoot);
+        training.set(formats::info_key::WorkingDirectory, formats::kAppRootPlaceholder);
         result.set(formats::info_key::JVMClassPath, classPath);
         std::vector<std::string> use = {"-XX:SharedArchiveFile=" + kept, "-Xshare:auto"};
         for (const std::string &option : cacheWarningsOnStandardError(false))

@@ -3,6 +3,7 @@
 #include "core/major_version.hpp"
 #include "formats/info_keys.hpp"
 #include "formats/jar_manifest.hpp"
+#include "formats/path_placeholders.hpp"
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/info_texts.hpp"
 #include "tools/bundle_make/input_checks.hpp"
@@ -483,7 +484,7 @@ formats::Array classPathOf(const std::vector<PlacedFile> &files) {
     formats::Array entries;
     entries.reserve(files.size());
     for (const PlacedFile &file : files)
-        entries.emplace_back("$APP_ROOT/Contents/Java/" + file.name);
+        entries.emplace_back(formats::kAppRootPlaceholder + "/Contents/Java/" + file.name);
     return entries;
 }
 
