@@ -2,6 +2,7 @@
 
 #include "sys/retry_interrupted.hpp"
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace sys {
@@ -16,6 +17,19 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+std::optional<CopyFailure> copyAll(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = retryInterrupted([&] { return ::read(from, buffer, sizeof buffer); });
+        if (count < 0)
+            return CopyFailure{true, errno};
+        if (count == 0)
+            return std::nullopt;
+        if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(count))))
+            return CopyFailure{false, errno};
+    }
 }
 
 } // namespace sys

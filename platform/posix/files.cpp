@@ -52,21 +52,6 @@ std::string destinationError(const std::string &from, const std::string &to, int
     }
 }
 
-// Copies everything from one descriptor to the other; 0 or the error.
-int copyBytes(int from, int to) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count =
-            sys::retryInterrupted([&] { return ::read(from, buffer, sizeof buffer); });
-        if (count < 0)
-            return errno;
-        if (count == 0)
-            return 0;
-        if (!sys::writeAll(to, std::string_view(buffer, static_cast<std::size_t>(count))))
-            return errno;
-    }
-}
-
 std::optional<std::string> homeOfUser(const std::string &name) {
     long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::size_t size = suggested > 0 ? static_cast<std::size_t>(suggested) : 16384;
@@ -144,7 +129,8 @@ std::optional<std::string> PosixPlatform::copyFile(const std::string &from, cons
     if (!destination.valid())
         return destinationError(from, to, errno);
 
-    int error = copyBytes(source.get(), destination.get());
+    const std::optional<sys::CopyFailure> failure = sys::copyAll(source.get(), destination.get());
+    int error = failure ? failure->error : 0;
     // A failed close can be the first sign of a failed write (a full disk, say). An
     // interrupted close has released the descriptor all the same, so it is neither made
     // again nor taken for a failure.

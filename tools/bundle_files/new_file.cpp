@@ -1,13 +1,11 @@
 #include "tools/bundle_files/new_file.hpp"
 
 #include "sys/file_descriptor.hpp"
-#include "sys/retry_interrupted.hpp"
 #include "sys/write_all.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -22,8 +20,8 @@ namespace {
     throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
-void writeAll(int fd, const char *data, std::size_t count, const fs::path &path) {
-    if (!sys::writeAll(fd, std::string_view(data, count)))
+void writeAll(int fd, const std::string &bytes, const fs::path &path) {
+    if (!sys::writeAll(fd, bytes))
         fail("cannot write the file", path, errno);
 }
 
@@ -51,23 +49,16 @@ void copyRegularFile(const fs::path &from, const fs::path &to, std::optional<mod
     if (!in.valid() || ::fstat(in.get(), &info) != 0)
         fail("cannot read the file", from, errno);
     writeFile(to, mode.value_or(info.st_mode & 07777), [&](int fd) {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t count =
-                sys::retryInterrupted([&] { return ::read(in.get(), buffer, sizeof buffer); });
-            if (count < 0)
-                fail("cannot read the file", from, errno);
-            if (count == 0)
-                return;
-            writeAll(fd, buffer, static_cast<std::size_t>(count), to);
-        }
+        if (const std::optional<sys::CopyFailure> failure = sys::copyAll(in.get(), fd))
+            fail(failure->reading ? "cannot read the file" : "cannot write the file",
+                 failure->reading ? from : to, failure->error);
     });
 }
 
 } // namespace
 
 void writeNewFile(const fs::path &path, const std::string &bytes) {
-    writeFile(path, std::nullopt, [&](int fd) { writeAll(fd, bytes.data(), bytes.size(), path); });
+    writeFile(path, std::nullopt, [&](int fd) { writeAll(fd, bytes, path); });
 }
 
 void copyFile(const fs::path &from, const fs::path &to) {
