@@ -40,6 +40,10 @@ inline constexpr const char *JVMClassPath = "JVMClassPath";
 inline constexpr const char *IgnorePSN = "IgnorePSN";
 } // namespace info_key
 
+// The WorkingDirectory that keeps the folder the launcher was started from, as a
+// command-line tool's: the change to "." leaves the current directory as it is.
+inline constexpr const char *kStartFolder = ".";
+
 struct InfoKey {
     const char *name;
     ValueKind kind;

@@ -173,6 +173,40 @@ TEST_F(BundleMake, MakesABundleThatStartsOnTheMachinesJdk) {
     EXPECT_EQ(inspectedArguments(parseJson(inspected.standardOutput)), dumped);
 }
 
+// A command-line tool takes its file arguments from the folder it is started in, after
+// the bundle has moved as well; bundle-inspect sees nothing wrong with that.
+TEST_F(BundleMake, KeepsTheFolderTheApplicationIsStartedFrom) {
+    auto helloJar = BuildPaths::helloJar();
+    auto jdk = BuildPaths::jdkHome();
+    if (!helloJar || !jdk)
+        GTEST_SKIP() << "no JDK with javac in this build";
+    fs::create_directories(root / "made");
+    ToolRun made =
+        run({BuildPaths::bundleMake(), "--name", "Hello", "--identifier", "org.example.hello",
+             "--jar", *helloJar, "--main-class", "Hello", "--keep-working-directory", "--runtime",
+             *jdk, "--link-runtime", "--output", (root / "made/Hello.app").string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    EXPECT_EQ(infoValue(readInfo(root / "made/Hello.app"), "WorkingDirectory"), ".");
+    const fs::path bundle = root / "Hello.app";
+    fs::rename(root / "made/Hello.app", bundle);
+    fs::create_directories(root / "documents");
+
+    ToolRun launched = run({(bundle / "Contents/MacOS/Hello").string(), "notes.txt"},
+                           isolatedEnvironment(root / "home"), (root / "documents").string());
+    ASSERT_EQ(launched.exitStatus, 0) << launched.describe();
+    EXPECT_THAT(launched.standardOutput,
+                HasSubstr("working directory: " + (root / "documents").string() + "\n"));
+
+    ToolRun inspected = run({BuildPaths::bundleInspect(), "--json", bundle.string()},
+                            isolatedEnvironment(root / "home"));
+    for (const std::string &problem : parseJson(inspected.standardOutput)["problems"].texts())
+        EXPECT_THAT(problem, Not(HasSubstr("WorkingDirectory")));
+    ToolRun shownText =
+        run({BuildPaths::bundleInspect(), bundle.string()}, isolatedEnvironment(root / "home"));
+    EXPECT_THAT(shownText.standardOutput,
+                HasSubstr("Working directory: the folder the application is started from"));
+}
+
 TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
     auto recording = BuildPaths::recordingJli();
     if (!recording)
@@ -526,6 +560,8 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
          },
          "is not an application bundle"},
         {"no main class", drop("--main-class"), "--main-class"},
+        {"two working directories",
+         add({"--working-directory", "$APP_ROOT", "--keep-working-directory"}), "Give one of them"},
         {"a version with an in-bundle runtime",
          add({"--jvm-version", "11", "--runtime", (root / "runtimes/no-jli").string()}),
          "--jvm-version"},

@@ -290,6 +290,28 @@ TEST_P(StartUpCache, ATrainingRunThatFailsLeavesNothingBehind) {
     EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"home", "keys.p12", "work"}));
 }
 
+// The training run's relative arguments are taken from the folder the packager names,
+// wherever bundle-make itself runs; a Java 17-23 archive is made in the bundle instead.
+TEST_P(StartUpCache, TrainsInTheFolderThePackagerNames) {
+    std::vector<std::string> command = makeCommand(root / "Work.app");
+    for (auto at = std::find(command.begin(), command.end(), "--argument"); at != command.end();
+         at = std::find(command.begin(), command.end(), "--argument"))
+        command.erase(at, at + 2);
+    command.insert(command.end(),
+                   {"--aot", "--keep-working-directory", "--training-directory", root.string(),
+                    "--training-argument", keystore.filename().string(), "--training-argument",
+                    kStorePassword, "--training-argument", "work"});
+    ToolRun made = run(command, {}, (root / "home").string());
+    if (readFile(fs::path(*jdk) / "release").find("JAVA_VERSION=\"17") != std::string::npos) {
+        EXPECT_EQ(made.exitStatus, 2) << made.describe();
+        EXPECT_THAT(made.standardError, HasSubstr("--training-directory needs a runtime of Java"));
+        return;
+    }
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    EXPECT_TRUE(fs::is_regular_file(root / "Work.app/Contents/Resources/Java.aot"));
+    EXPECT_TRUE(fs::is_regular_file(root / "work/work.zip")) << "the run's own work folder";
+}
+
 TEST_P(StartUpCache, StoppingBundleMakeDuringTheTrainingRunLeavesNothingBehind) {
     std::vector<std::string> command = makeCommand(root / "Work.app");
     command.insert(command.end(),
@@ -402,6 +424,15 @@ TEST_F(LeanAndCachedRefusals, RefuseWhatCannotBeMadeHere) {
          "Give one of them"},
         {"--add-modules without --jlink", with({"--add-modules", "java.sql"}), "--jlink"},
         {"training options without --aot", with({"--training-seconds", "5"}), "of --aot"},
+        {"a training folder without --aot", with({"--training-directory", root.string()}),
+         "of --aot"},
+        {"a training folder that is not there",
+         with({"--aot", "--training-directory", (root / "nowhere").string(), "--runtime",
+               runtime("here-21-with-tools")}),
+         "--training-directory " + (root / "nowhere").string() + " is not a folder"},
+        {"a training folder with a Java 17 archive",
+         with({"--aot", "--training-directory", root.string(), "--runtime", runtime("here-17")}),
+         "--training-directory needs a runtime of Java 24"},
         {"training seconds that are no number",
          with({"--aot", "--training-seconds", "5s", "--runtime", runtime("here-17")}),
          "--training-seconds 5s is not a whole number"},

@@ -96,7 +96,9 @@ class Checker {
     void checkWorkingDirectory() {
         std::optional<std::string> configured =
             core::infoText(*info_, formats::info_key::WorkingDirectory);
-        if (!configured)
+        // Absent: the user's home folder. "." keeps the folder the launcher is started
+        // from, as a command-line tool wants.
+        if (!configured || *configured == formats::kStartFolder)
             return;
         std::string folder = formats::expandAppRoot(*configured, bundle());
         const std::string stays = ": the launcher stays in the folder it was started from.";

@@ -4,6 +4,8 @@
 // line, whatever the bundle holds. Only the probes' outputs keep their line feeds,
 // each of their lines indented under the probe.
 #include "tools/bundle_inspect/report.hpp"
+
+#include "formats/info_keys.hpp"
 #include "tools/bundle_inspect/terminal_text.hpp"
 
 namespace inspect {
@@ -90,7 +92,9 @@ void addArguments(std::string &out, const Report &report) {
 }
 
 void addSideEffects(std::string &out, const Report &report) {
-    if (report.workingDirectory)
+    if (report.workingDirectory && *report.workingDirectory == formats::kStartFolder)
+        out += "\nWorking directory: the folder the application is started from (.)\n";
+    else if (report.workingDirectory)
         out += "\nWorking directory: " + shown(*report.workingDirectory) +
                (report.workingDirectoryExists
                     ? "\n"

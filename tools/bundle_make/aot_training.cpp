@@ -3,6 +3,7 @@
 #include "formats/info_keys.hpp"
 #include "formats/path_placeholders.hpp"
 #include "tools/bundle_files/cache_inputs.hpp"
+#include "tools/bundle_make/input_checks.hpp"
 #include "tools/bundle_make/stoppable_run.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
@@ -91,8 +92,21 @@ TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime 
     if (request.jnlp)
         throw UsageError("--aot trains the application the bundle starts; a JNLP application "
                          "is started by the runtime's JNLP launcher, which keeps no cache.");
+    if (request.trainingDirectory) {
+        std::error_code error;
+        if (!fs::is_directory(*request.trainingDirectory, error))
+            throw UsageError("--training-directory " + *request.trainingDirectory +
+                             " is not a folder.");
+        checkPlistText("--training-directory", *request.trainingDirectory);
+        plan.directory = fs::absolute(*request.trainingDirectory).lexically_normal();
+    }
     if (plan.majorVersion >= kFirstAotCacheVersion)
         return plan;
+    if (request.trainingDirectory)
+        throw UsageError("--training-directory needs a runtime of Java " +
+                         std::to_string(kFirstAotCacheVersion) +
+                         " or later: a Java 17-23 class-data archive is made with the bundle "
+                         "as the working directory of the training run.");
     if (request.jarLauncher)
         throw UsageError("--aot with --jar-launcher needs a runtime of Java " +
                          std::to_string(kFirstAotCacheVersion) +
@@ -119,6 +133,8 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
 
     formats::Dictionary training = info;
     formats::Dictionary result = info;
+    if (plan.directory)
+        training.set(formats::info_key::WorkingDirectory, plan.directory->string());
     if (aotCache) {
         training.set(formats::info_key::JVMOptions,
                      withOptions({"-XX:AOTCacheOutput=" + cache.string()}, options));
@@ -143,6 +159,8 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
     sys::ChildRequest request;
     request.arguments = {(bundle / "Contents/MacOS" / name).string()};
     request.arguments.insert(request.arguments.end(), plan.arguments.begin(), plan.arguments.end());
+    if (plan.directory)
+        request.workingDirectory = plan.directory->string();
     if (plan.seconds)
         request.deadline = std::chrono::seconds(*plan.seconds);
     request.graceAfterDeadline = kGraceAfterTrainingSeconds;

@@ -19,7 +19,8 @@ struct TrainingPlan {
     int majorVersion = 0;
     std::vector<std::string> arguments;
     std::optional<int> seconds;
-    std::vector<std::string> jarNames; // in Contents/Java, in class path order
+    std::vector<std::string> jarNames;              // in Contents/Java, in class path order
+    std::optional<std::filesystem::path> directory; // where the run starts, absolute
 };
 
 // The file names the start-up cache takes in Contents/Resources.
@@ -31,7 +32,8 @@ struct TrainingRequest {
     std::optional<std::string> seconds; // as given
     bool jarLauncher = false;
     bool jnlp = false;
-    std::optional<std::string> workingDirectory;
+    std::optional<std::string> workingDirectory;  // the bundle's WorkingDirectory
+    std::optional<std::string> trainingDirectory; // as given
 };
 
 // Checks that a training run can be made. Throws UsageError when it cannot; warns on

@@ -256,6 +256,13 @@ void checkChoices(const MakeOptions &options) {
                          "the bundle's own runtime is used and no version is looked at.");
 }
 
+// The WorkingDirectory the bundle gets; absent for the user's home folder.
+std::optional<std::string> workingDirectoryOf(const MakeOptions &options) {
+    if (options.keepWorkingDirectory)
+        return formats::kStartFolder;
+    return options.workingDirectory;
+}
+
 // The values the Info.plist takes as the user gave them.
 void checkInfoTexts(const MakeOptions &options) {
     if (options.jvmVersion) {
@@ -264,6 +271,9 @@ void checkInfoTexts(const MakeOptions &options) {
             throw UsageError("--jvm-version " + *options.jvmVersion +
                              " holds no major version (such as 1.8, 11 or 17+).");
     }
+    if (options.workingDirectory && options.keepWorkingDirectory)
+        throw UsageError("--keep-working-directory keeps the folder the application is started "
+                         "from; --working-directory names another. Give one of them.");
     if (options.workingDirectory) {
         checkPlistText("--working-directory", *options.workingDirectory);
         if (options.workingDirectory->starts_with("~"))
@@ -297,9 +307,10 @@ void checkInfoTexts(const MakeOptions &options) {
 void planLeanRuntimeAndTraining(const MakeOptions &options, BundlePlan &plan, bool jarLauncher) {
     if (!options.jlink && !options.addedModules.empty())
         throw UsageError("--add-modules adds modules to the lean runtime of --jlink.");
-    if (!options.aot && (!options.trainingArguments.empty() || options.trainingSeconds))
-        throw UsageError("--training-argument and --training-seconds are for the training run "
-                         "of --aot.");
+    if (!options.aot && (!options.trainingArguments.empty() || options.trainingSeconds ||
+                         options.trainingDirectory))
+        throw UsageError("--training-argument, --training-seconds and --training-directory are "
+                         "for the training run of --aot.");
     if (!options.jlink && !options.aot)
         return;
     const std::string needer = options.jlink ? "--jlink" : "--aot";
@@ -326,10 +337,10 @@ void planLeanRuntimeAndTraining(const MakeOptions &options, BundlePlan &plan, bo
                              "out --aot.");
         for (const std::string &argument : options.trainingArguments)
             checkPlistText("--training-argument", argument);
-        plan.training =
-            planTraining({options.trainingArguments, options.trainingSeconds, jarLauncher,
-                          options.jnlp.has_value(), options.workingDirectory},
-                         runtime, jarNames);
+        plan.training = planTraining({options.trainingArguments, options.trainingSeconds,
+                                      jarLauncher, options.jnlp.has_value(),
+                                      workingDirectoryOf(options), options.trainingDirectory},
+                                     runtime, jarNames);
     }
     if (options.jlink) {
         std::vector<std::string> added;
@@ -528,8 +539,8 @@ formats::Dictionary infoDictionary(const MakeOptions &options, const CheckedInpu
         info.set(formats::info_key::JVMRuntime, plan.runtime->name);
     if (options.jvmVersion)
         info.set(formats::info_key::JVMVersion, *options.jvmVersion);
-    if (options.workingDirectory)
-        info.set(formats::info_key::WorkingDirectory, *options.workingDirectory);
+    if (auto workingDirectory = workingDirectoryOf(options))
+        info.set(formats::info_key::WorkingDirectory, *workingDirectory);
     if (options.debug)
         info.set(formats::info_key::JVMDebug, true);
     if (options.ignorePsn)

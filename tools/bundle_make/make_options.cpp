@@ -69,6 +69,7 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--link-runtime", {}, flag(&MakeOptions::linkRuntime)},
         {"--jvm-version", single(&MakeOptions::jvmVersion, "--jvm-version"), {}},
         {"--working-directory", single(&MakeOptions::workingDirectory, "--working-directory"), {}},
+        {"--keep-working-directory", {}, flag(&MakeOptions::keepWorkingDirectory)},
         {"--debug", {}, flag(&MakeOptions::debug)},
         {"--ignore-psn", {}, flag(&MakeOptions::ignorePsn)},
         {"--output", single(&MakeOptions::output, "--output"), {}},
@@ -80,6 +81,9 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--aot", {}, flag(&MakeOptions::aot)},
         {"--training-argument", repeated(&MakeOptions::trainingArguments), {}},
         {"--training-seconds", single(&MakeOptions::trainingSeconds, "--training-seconds"), {}},
+        {"--training-directory",
+         single(&MakeOptions::trainingDirectory, "--training-directory"),
+         {}},
         {"--version", single(&MakeOptions::version, "--version"), {}},
         {"--icon", single(&MakeOptions::icon, "--icon"), {}},
         {"--info",
@@ -159,7 +163,9 @@ optional runtime in Contents/PlugIns. JVMClassPath lists the jars in the order o
   --jvm-version VERSION    the Java version the system search needs (JVMVersion),
                            such as 1.8, 11 or 17+; not with --runtime
   --working-directory DIR  the working directory (WorkingDirectory); $APP_ROOT stands
-                           for the bundle
+                           for the bundle (default: the user's home folder)
+  --keep-working-directory start in the folder the application is started from, as a
+                           command-line tool does, so that relative file arguments work
   --debug                  log the launch step by step (JVMDebug)
   --ignore-psn             drop -psn_N_NNN program arguments (IgnorePSN)
   --version VERSION        the application's version (CFBundleShortVersionString and
@@ -189,6 +195,9 @@ optional runtime in Contents/PlugIns. JVMClassPath lists the jars in the order o
   --training-argument ARG  a program argument of that training run; repeatable
   --training-seconds N     end the training run after N seconds (for an application
                            that does not end by itself)
+  --training-directory DIR the folder the training run starts in, which relative
+                           --training-argument paths are taken from (default: the
+                           current folder); Java 24+
 
 Exit status: 0 when the bundle was made, 2 when the input was refused (nothing is
 written), 1 when writing failed (nothing is left behind).

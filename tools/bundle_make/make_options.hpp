@@ -23,6 +23,7 @@ struct MakeOptions {
     bool linkRuntime = false;
     std::optional<std::string> jvmVersion;
     std::optional<std::string> workingDirectory;
+    bool keepWorkingDirectory = false; // start in the folder the bundle is started from
     bool debug = false;
     bool ignorePsn = false;
     std::optional<std::string> output;
@@ -36,6 +37,7 @@ struct MakeOptions {
     bool aot = false;
     std::vector<std::string> trainingArguments;
     std::optional<std::string> trainingSeconds;
+    std::optional<std::string> trainingDirectory; // where the training run starts
 
     // What a Mac application shows of itself, and any other text key.
     std::optional<std::string> version;
