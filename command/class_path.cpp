@@ -6,27 +6,35 @@
 #include "formats/info_keys.hpp"
 #include "formats/path_placeholders.hpp"
 #include "sys/path_text.hpp"
-#include "sys/restrict_false_positive.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace command {
 
 namespace {
 
-// Appends to the class path being collected; in JNLP mode there is none, and the
-// append does nothing.
-void appendToClassPath(core::LaunchState &state, const std::string &text) {
-    if (state.classPath)
-        *state.classPath += text;
+constexpr std::string_view kClassPathProperty = "-Djava.class.path=";
+
+// Appends one element to the class path being collected; in JNLP mode there is none,
+// and the append does nothing. An empty element never goes on: the JVM reads it as its
+// working directory (the user's home by default), whose classes would then run ahead
+// of the application's own.
+void appendToClassPath(core::LaunchState &state, const std::string &element) {
+    if (!state.classPath || element.empty())
+        return;
+    if (state.classPath->size() > kClassPathProperty.size())
+        *state.classPath += ":";
+    *state.classPath += element;
 }
 
+// An entry may hold several elements joined by ":"; each goes on by itself, so an empty
+// one (a leading, trailing or doubled ":") is left out too.
 void appendExplicitClassPath(core::LaunchState &state, const std::vector<std::string> &entries) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            appendToClassPath(state, ":");
-        appendToClassPath(state, formats::expandAppRoot(entries[i], state.bundlePath));
-    }
+    for (const std::string &entry : entries)
+        for (const std::string &element :
+             sys::classPathElements(formats::expandAppRoot(entry, state.bundlePath)))
+            appendToClassPath(state, element);
 }
 
 void appendScannedClassPath(core::LaunchState &state, platform::Platform &platform) {
@@ -43,12 +51,8 @@ void appendScannedClassPath(core::LaunchState &state, platform::Platform &platfo
     // a folder named x.jar counts as well.
     std::sort(names->begin(), names->end());
     for (const auto &name : *names)
-        if (name.ends_with(".jar")) {
-            // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
-            BL_RESTRICT_FALSE_POSITIVE_BEGIN
-            appendToClassPath(state, ":" + sys::appendPathComponent(state.javaDirectory, name));
-            BL_RESTRICT_FALSE_POSITIVE_END
-        }
+        if (name.ends_with(".jar"))
+            appendToClassPath(state, sys::appendPathComponent(state.javaDirectory, name));
 }
 
 } // namespace
@@ -65,7 +69,7 @@ void startClassPath(core::LaunchState &state, platform::Platform &platform) {
 
     state.javaDirectory = state.bundlePath + "/Contents/Java";
     state.systemArguments.clear();
-    state.classPath = "-Djava.class.path=";
+    state.classPath = std::string(kClassPathProperty);
     state.systemArguments.push_back({"-Djava.library.path=" + state.bundlePath + "/Contents/MacOS",
                                      {"system property", "library path", std::nullopt}});
 }
@@ -74,13 +78,9 @@ void assembleClassPath(core::LaunchState &state, platform::Platform &platform) {
     std::string form = "class path: Contents/Java/Classes and the jars in Contents/Java";
     if (state.jarLauncher) {
         form = "class path from JVMJARLauncher";
-        // The leading ":" leaves the first element empty, as launchers of this kind
-        // always have.
-        // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
-        BL_RESTRICT_FALSE_POSITIVE_BEGIN
-        appendToClassPath(state,
-                          ":" + sys::appendPathComponent(state.javaDirectory, *state.jarLauncher));
-        BL_RESTRICT_FALSE_POSITIVE_END
+        // The jar alone: no empty element before it, which would put the working
+        // directory ahead of the jar when JVMMainClassName names the class to start.
+        appendToClassPath(state, sys::appendPathComponent(state.javaDirectory, *state.jarLauncher));
     } else if (auto entries = core::infoTextList(state.info, formats::info_key::JVMClassPath)) {
         form = "class path from JVMClassPath";
         appendExplicitClassPath(state, *entries);

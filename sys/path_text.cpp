@@ -19,4 +19,16 @@ std::string appendPathComponent(const std::string &base, const std::string &comp
     return start + "/" + rest;
 }
 
+std::vector<std::string> classPathElements(const std::string &classPath) {
+    std::vector<std::string> elements;
+    std::size_t start = 0;
+    for (std::size_t colon = 0; colon != std::string::npos; start = colon + 1) {
+        colon = classPath.find(':', start);
+        std::string element = classPath.substr(start, colon - start);
+        if (!element.empty())
+            elements.push_back(std::move(element));
+    }
+    return elements;
+}
+
 } // namespace sys

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -135,6 +136,42 @@ TEST_F(RealJvmCommand, AJarLauncherWithoutMainClassStartsTheJarsManifestMainClas
     EXPECT_EQ(report.properties["java.library.path"], root + "/Contents/MacOS");
     EXPECT_EQ(report.environment["NATIVE_PATHS"],
               root + "/Contents/MacOS:" + root + "/lib:" + root + "S");
+}
+
+TEST_F(RealJvmCommand, NoClassIsEverLoadedFromTheWorkingDirectory) {
+    // The working directory holds a LaunchReport.class that is no class at all: the JVM
+    // stops with a ClassFormatError if it ever looks there before the bundle's own.
+    auto jar = BuildPaths::launchReportJar();
+    if (!jar)
+        GTEST_SKIP() << "the build found no jar tool to pack the report program";
+    struct Case {
+        const char *what;
+        Dictionary info;
+    };
+    const Case cases[] = {
+        {"a JAR launcher with a main class",
+         plist({{"JVMJARLauncher", "report.jar"}, {"JVMMainClassName", "LaunchReport"}})},
+        {"explicit entries around empty ones",
+         plist({{"JVMMainClassName", "LaunchReport"},
+                {"JVMClassPath", texts({"", ":$APP_ROOT/Contents/Java/report.jar:", ""})}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle bundle;
+        fs::copy_file(*jar, bundle.path() / "Contents/Java/report.jar");
+        const fs::path working = bundle.temp().mkdir("working");
+        std::ofstream(working / "LaunchReport.class") << "loaded from the working directory";
+        Dictionary info = c.info;
+        info.set("WorkingDirectory", working.string());
+        useJdk(bundle, info);
+
+        RunResult result = launch(bundle, {.arguments = {"from the jar"}});
+        ASSERT_EQ(result.exitStatus, 0) << result.describe();
+        JavaReport report = parseJavaReport(result.standardOutput);
+        EXPECT_THAT(report.arguments, ElementsAre("from the jar")) << result.describe();
+        EXPECT_EQ(report.cwd, working.string());
+        EXPECT_EQ(report.properties["java.class.path"], bundle.str() + "/Contents/Java/report.jar");
+    }
 }
 
 TEST_F(RealJvmCommand, DefaultOptionsStoredThroughJavaPreferencesReplaceAndExtendTheBundles) {

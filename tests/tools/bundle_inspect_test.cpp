@@ -316,6 +316,59 @@ TEST_F(BundleInspect, ReportsJarsAndClassPathEntriesThatAreNotThere) {
     EXPECT_EQ(problems.size(), 2u) << testing::PrintToString(problems);
 }
 
+TEST_F(BundleInspect, ReportsEveryEmptyClassPathElementThatWouldBeTheWorkingDirectory) {
+    const std::string leftOut = ": the launcher leaves it out, since an empty class path "
+                                "element would be the working directory";
+    const std::string emptyPath = "The class path is empty: JVMClassPath names nothing";
+    struct Case {
+        const char *name;
+        Dictionary info;
+        std::vector<std::string> problems; // each the start or part of one problem
+    };
+    const Case cases[] = {
+        {"EmptyEntries",
+         plist({{"JVMMainClassName", "Main"},
+                {"JVMClassPath", texts({"", "$APP_ROOT/Contents/Java/app.jar:", "::"})}}),
+         {"JVMClassPath[0] is empty" + leftOut,
+          "JVMClassPath[1] ('$APP_ROOT/Contents/Java/app.jar:') holds an empty element" + leftOut,
+          "JVMClassPath[2] ('::') holds an empty element" + leftOut}},
+        {"NothingNamed",
+         plist({{"JVMMainClassName", "Main"}, {"JVMClassPath", texts({""})}}),
+         {"JVMClassPath[0] is empty" + leftOut, emptyPath}},
+        // Started from a module, the JVM has no class path at all when it is empty.
+        {"Modular",
+         plist({{"JVMMainClassName", "Main"},
+                {"JVMClassPath", formats::Array{}},
+                {"JVMOptions", texts({"--module-path", "$APP_ROOT/Contents/Java", "-m"})}}),
+         {}},
+        {"ClassPathOptions",
+         plist({{"JVMMainClassName", "Main"},
+                {"JVMClassPath", texts({"$APP_ROOT/Contents/Java/app.jar"})},
+                {"JVMOptions", texts({"-cp", ":x.jar", "--class-path=a.jar::b.jar"})},
+                {"JVMDefaultOptions", plist({{"cp", "-Djava.class.path="}})}}),
+         {"The class path ':x.jar' of JVMOptions has an empty element",
+          "The class path 'a.jar::b.jar' of JVMOptions has an empty element",
+          "The class path '' of JVMDefaultOptions key cp has an empty element"}},
+        {"JarLauncherAndMainClass",
+         plist({{"JVMJARLauncher", "app.jar"}, {"JVMMainClassName", "Main"}}),
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dictionary info = c.info;
+        info.set("CFBundleIdentifier", std::string("org.example.") + c.name);
+        FixtureBundle fixture = bundle(c.name, info);
+        fixture.writeStrings(kAllTexts);
+        fixture.writeFile("Contents/Java/app.jar", "jar");
+
+        Json report = inspectJson(fixture, 0);
+        std::vector<std::string> problems = report["problems"].texts();
+        for (const std::string &problem : c.problems)
+            EXPECT_THAT(problems, hasProblem(problem));
+        EXPECT_EQ(problems.size(), c.problems.size()) << testing::PrintToString(problems);
+    }
+}
+
 TEST_F(BundleInspect, ReportsManifestClassPathsAndLinksThatDependOnTheMachine) {
     FixtureBundle fixture = bundle("Portable", plist({{"JVMJARLauncher", "app.jar"}}));
     fixture.writeStrings(kAllTexts);

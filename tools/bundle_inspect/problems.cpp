@@ -35,6 +35,7 @@ class Checker {
             workingDirectory_ = attempt([this] { return workingDirectory(); });
             attempt([this] { checkWorkingDirectory(); });
             attempt([this] { checkClassPath(); });
+            attempt([this] { checkClassPathOptions(); });
             attempt([this] { checkJnlpRuntime(); });
             attempt([this] { checkExecutable(); });
             attempt([this] { checkUserDefaults(); });
@@ -129,8 +130,9 @@ class Checker {
             return;
         }
         if (auto entries = core::infoTextList(*info_, formats::info_key::JVMClassPath)) {
-            for (const std::string &entry : *entries)
-                checkClassPathEntry(entry);
+            for (std::size_t i = 0; i < entries->size(); ++i)
+                checkClassPathEntry((*entries)[i], i);
+            checkEmptyClassPath();
             return;
         }
         std::optional<std::vector<std::string>> names =
@@ -151,14 +153,28 @@ class Checker {
                 " holds no .jar file and no Classes folder.");
     }
 
-    void checkClassPathEntry(const std::string &entry) {
+    // An entry may hold several elements joined by ":"; the launcher leaves the empty
+    // ones out, which the JVM would take for its working directory.
+    void checkClassPathEntry(const std::string &entry, std::size_t index) {
         const std::string expanded = formats::expandAppRoot(entry, bundle());
-        std::string path = expanded;
-        if (path.empty() || path.front() != '/') {
+        const std::string where = "JVMClassPath[" + std::to_string(index) + "]";
+        const std::string leftOut = ": the launcher leaves it out, since an empty class path "
+                                    "element would be the working directory.";
+        if (expanded.empty())
+            add(where + " is empty" + leftOut);
+        else if (hasEmptyElement(expanded))
+            add(where + " ('" + entry + "') holds an empty element" + leftOut);
+        for (const std::string &element : sys::classPathElements(expanded))
+            checkClassPathElement(element, entry);
+    }
+
+    void checkClassPathElement(const std::string &element, const std::string &entry) {
+        std::string path = element;
+        if (path.front() != '/') {
             // The JVM takes a relative entry from its working directory.
             if (!workingDirectory_)
                 return;
-            path = sys::appendPathComponent(*workingDirectory_, expanded);
+            path = sys::appendPathComponent(*workingDirectory_, element);
         }
         if (provider_.fileKind(path) != FileKind::Missing)
             return;
@@ -167,6 +183,52 @@ class Checker {
             add("The jar " + shown + " named in JVMClassPath does not exist.");
         else
             add("The class path entry " + shown + " from JVMClassPath does not exist.");
+    }
+
+    // JVMClassPath that names nothing leaves the class path empty, which the JVM reads
+    // as its working directory, unless the application starts from a module.
+    void checkEmptyClassPath() {
+        if (!state_.classPath || *state_.classPath != "-Djava.class.path=" || startsAModule())
+            return;
+        add("The class path is empty: JVMClassPath names nothing, and the JVM then loads "
+            "classes from its working directory.");
+    }
+
+    bool startsAModule() const {
+        std::vector<const core::Entry *> entries;
+        for (const core::Entry &entry : state_.options)
+            entries.push_back(&entry);
+        for (const core::Entry &entry : state_.defaultOptions)
+            entries.push_back(&entry);
+        if (state_.mainClass)
+            entries.push_back(&*state_.mainClass);
+        return std::any_of(entries.begin(), entries.end(), [](const core::Entry *entry) {
+            return entry->text == "-m" || entry->text == "--module" ||
+                   entry->text.starts_with("--module=");
+        });
+    }
+
+    // A class path the options give the JVM themselves, with an empty element in it.
+    void checkClassPathOptions() {
+        for (const std::vector<core::Entry> *list : {&state_.options, &state_.defaultOptions})
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const std::string &text = (*list)[i].text;
+                std::optional<std::string> value;
+                if ((text == "-cp" || text == "-classpath" || text == "--class-path") &&
+                    i + 1 < list->size())
+                    value = (*list)[i + 1].text;
+                for (const char *prefix : {"--class-path=", "-Djava.class.path="})
+                    if (text.starts_with(prefix))
+                        value = text.substr(std::string(prefix).size());
+                if (value && hasEmptyElement(*value))
+                    add("The class path '" + *value + "' of " + (*list)[i].source.detail +
+                        " has an empty element, which the JVM takes for its working directory.");
+            }
+    }
+
+    static bool hasEmptyElement(const std::string &classPath) {
+        return classPath.empty() || classPath.front() == ':' || classPath.back() == ':' ||
+               classPath.find("::") != std::string::npos;
     }
 
     // The jars the class path starts from, as absolute paths of files that exist.
@@ -180,11 +242,11 @@ class Checker {
         if (auto jarLauncher = core::infoText(*info_, formats::info_key::JVMJARLauncher)) {
             take(fs::path(javaDirectory()) / *jarLauncher);
         } else if (auto entries = core::infoTextList(*info_, formats::info_key::JVMClassPath)) {
-            for (const std::string &entry : *entries) {
-                const std::string path = formats::expandAppRoot(entry, bundle());
-                if (!path.empty() && path.front() == '/')
-                    take(path);
-            }
+            for (const std::string &entry : *entries)
+                for (const std::string &path :
+                     sys::classPathElements(formats::expandAppRoot(entry, bundle())))
+                    if (path.front() == '/')
+                        take(path);
         } else if (auto names = provider_.directoryContents(javaDirectory())) {
             std::sort(names->begin(), names->end());
             for (const std::string &name : *names)

@@ -58,7 +58,7 @@ TEST_F(ClassPath, TheFirstFormThatAppliesMakesThePropertyValue) {
              f.set("JVMJARLauncher", "app.jar");
              f.set("JVMClassPath", texts({"ignored.jar"}));
          },
-         [](const CommandFixture &f) { return ":" + f.javaDir + "/app.jar"; }},
+         [](const CommandFixture &f) { return f.javaDir + "/app.jar"; }},
         {"explicit entries with $APP_ROOT, relative ones unchanged",
          [](CommandFixture &f) {
              f.set("JVMClassPath", texts({"$APP_ROOT/Contents/Java/app.jar", "lib/extra.jar",
@@ -67,6 +67,19 @@ TEST_F(ClassPath, TheFirstFormThatAppliesMakesThePropertyValue) {
          [](const CommandFixture &f) {
              return f.bundle + "/Contents/Java/app.jar:lib/extra.jar:" + f.bundle + f.bundle + "S";
          }},
+        // An empty element is the JVM's working directory: none is ever passed on,
+        // whether an entry is empty or holds one between its own colons.
+        {"explicit entries, the empty elements among them left out",
+         [](CommandFixture &f) {
+             f.set("JVMClassPath",
+                   texts({"", "a.jar", "", ":b.jar::c.jar:", ":", "$APP_ROOT:", "d=:e.jar"}));
+         },
+         [](const CommandFixture &f) { return "a.jar:b.jar:c.jar:" + f.bundle + ":d=:e.jar"; }},
+        {"explicit entries that are all empty: an empty class path",
+         [](CommandFixture &f) {
+             f.set("JVMClassPath", texts({"", "::"}));
+         },
+         [](const CommandFixture &) { return std::string(); }},
         {"explicit empty list, no Java folder",
          [](CommandFixture &f) { f.set("JVMClassPath", formats::Array{}); },
          [](const CommandFixture &) { return std::string(); }},
