@@ -5,7 +5,7 @@
 # since a bundle may carry its own runtime.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bundle-launcher)
-set(CPACK_PACKAGE_VERSION 0.1.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "bundle-launcher developers <bundle-launcher@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "native launcher of application bundles whose application is written for Java")

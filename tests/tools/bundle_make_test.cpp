@@ -16,6 +16,7 @@
 #include <cstring>
 #include <elf.h>
 #include <functional>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -491,12 +492,82 @@ TEST_F(BundleMake, WarnsWhenJavaPreferencesCannotReachTheUsersDefaultOptions) {
     }
 }
 
+TEST_F(BundleMake, ReadsArgumentsFromAFileWhereAnOptionMayStand) {
+    // Paths in the file are taken from the folder bundle-make runs in; a value that
+    // begins with @ is a value, not another file.
+    temp.write("work/app.args", "# the viewer's options\n"
+                                "--name 'My Viewer' --identifier org.example.viewer\n"
+                                "--jar input.jar   --main-class org.example.Main\n"
+                                "--option \"-Dgreeting=\\\"hello\\\" world\" # quoted\n"
+                                "--argument @not-a-file --argument ''\n");
+    fs::copy_file(jar, root / "work/input.jar");
+    ToolRun made = run({BuildPaths::bundleMake(), "--debug", "@app.args", "--app-version", "2.0",
+                        "--output", "out.app"},
+                       {}, (root / "work").string());
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    const formats::Dictionary info = readInfo(root / "work/out.app");
+    const std::pair<const char *, const char *> expected[] = {
+        {"CFBundleName", "My Viewer"},
+        {"CFBundleIdentifier", "org.example.viewer"},
+        {"JVMClassPath", "[$APP_ROOT/Contents/Java/input.jar]"},
+        {"JVMOptions", "[-Dgreeting=\"hello\" world]"},
+        {"JVMArguments", "[@not-a-file | ]"},
+        {"JVMDebug", "true"},
+        {"CFBundleVersion", "2.0"},
+    };
+    for (const auto &[key, value] : expected)
+        EXPECT_EQ(infoValue(info, key), value) << key;
+}
+
+TEST_F(BundleMake, EveryWarningBeginsWithWarning) {
+    // A link to nothing in a resource folder is left out; without strip the launcher
+    // keeps its symbols; an identifier java.util.prefs files elsewhere.
+    temp.write("share/app/modes.xml", "<modes/>");
+    fs::create_symlink(root / "gone", root / "share/app/old");
+    fs::create_directories(root / "no-strip");
+    struct Case {
+        const char *what;
+        std::vector<std::string> extra;
+        const char *identifier;
+        Environment environment;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {"a link to nothing",
+         {"--resource", (root / "share/app").string()},
+         "org.example.app",
+         {},
+         "left out"},
+        {"no strip",
+         {},
+         "org.example.app",
+         {{"PATH", (root / "no-strip").string()}},
+         "strip (binutils) is not installed"},
+        {"an identifier of two components",
+         {},
+         "example.app",
+         {},
+         "The bundle identifier 'example.app'"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> command = makeCommand(root / (std::string(c.what) + ".app"));
+        command[4] = c.identifier;
+        command.insert(command.end(), c.extra.begin(), c.extra.end());
+        ToolRun made = run(command, c.environment);
+        ASSERT_EQ(made.exitStatus, 0) << c.what << "\n" << made.describe();
+        EXPECT_THAT(made.standardError, HasSubstr(c.warning)) << c.what;
+        std::istringstream lines(made.standardError);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.starts_with("bundle-make: warning: ")) << c.what << ": " << line;
+    }
+}
+
 TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     fs::create_directories(root / "runtimes/no-jli/bin");
     fs::create_directories(root / "with:colon");
     fs::create_directories(root / "Existing.app/Contents");
     temp.write("Existing.app/Contents/Info.plist", "<plist/>");
-    fs::create_directories(root / "NotABundle");
+    fs::create_directories(root / "NotABundle.app");
     temp.write("input/app.zip", "PK");
     temp.write("runtimes/ok/lib/libjli.so", "a library");
     temp.write("jars/a.jar", "a");
@@ -506,6 +577,8 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     temp.write("input/icon.png", "\x89PNG");
     temp.write("input/en.lproj/Localizable.strings", "");
     temp.write("resources/help/index.html", "help");
+    temp.write("args/open-quote", "--name App\n--option 'never closed\n");
+    temp.write("args/nested", "--debug @" + (root / "args/open-quote").string());
 
     using Edit = std::function<void(std::vector<std::string> &)>;
     auto set = [](const std::string &option, const std::string &value) -> Edit {
@@ -555,7 +628,7 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
          "already exists; give --replace"},
         {"replacing what is not a bundle",
          [&](std::vector<std::string> &args) {
-             set("--output", (root / "NotABundle").string())(args);
+             set("--output", (root / "NotABundle.app").string())(args);
              args.push_back("--replace");
          },
          "is not an application bundle"},
@@ -593,7 +666,7 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
          add({"--jar-launcher", (root / "input/launcher.jar").string()}),
          "but no Class-Path names app.jar: they would never be loaded"},
         {"an Info.plist key bundle-make writes", add({"--info", "CFBundleVersion=2"}),
-         "--info CFBundleVersion: bundle-make writes this key itself, with --version"},
+         "--info CFBundleVersion: bundle-make writes this key itself, with --app-version"},
         {"an Info.plist key that is not a text", add({"--info", "LSUIElement=true"}),
          "--info LSUIElement: this key's value is not a text"},
         {"an Info.plist key without a value", add({"--info", "NSHumanReadableCopyright"}),
@@ -609,6 +682,24 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
          "missing does not exist"},
         {"a missing launcher", add({"--launcher", (root / "input/none").string()}), "is not there"},
         {"a launcher that is no executable", add({"--launcher", jar}), "cannot be put in a bundle"},
+        {"an output without .app", set("--output", (root / "dist-App").string()),
+         "The output " + (root / "dist-App").string() + " does not end in .app, which a Mac " +
+             "needs to open a folder as an application. Give " + (root / "dist-App").string() +
+             ".app."},
+        {"an output that is a folder to make it in", set("--output", (root / "input").string()),
+         "To make it in that folder, give " + (root / "input/App.app").string() + "."},
+        {"the application's version given the old way", add({"--version", "5.6"}),
+         "--version prints bundle-make's own version; give the application's with "
+         "--app-version 5.6."},
+        {"a missing argument file", add({"@" + (root / "args/none").string()}),
+         "The argument file " + (root / "args/none").string() +
+             " cannot be read: No such file or directory."},
+        {"an argument file with a quote left open",
+         add({"@" + (root / "args/open-quote").string()}),
+         "The argument file " + (root / "args/open-quote").string() +
+             ", line 2: the quote ' opened here is not closed."},
+        {"an argument file naming another", add({"@" + (root / "args/nested").string()}),
+         "an argument file cannot name another"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> command = makeCommand(root / "App.app");
@@ -788,8 +879,8 @@ TEST_F(BundleMake, WritesWhatAMacApplicationShowsOfItselfAndItsResources) {
     const fs::path bundle = root / "App.app";
     std::vector<std::string> command = makeCommand(bundle);
     command.insert(command.end(),
-                   {"--version", "5.6.0", "--icon", (root / "input/App.icns").string(), "--info",
-                    "NSHumanReadableCopyright=© 2026 Example", "--info",
+                   {"--app-version", "5.6.0", "--icon", (root / "input/App.icns").string(),
+                    "--info", "NSHumanReadableCopyright=© 2026 Example", "--info",
                     "LSMinimumSystemVersion=11.0", "--resource", (root / "share/app/").string(),
                     "--resource", (root / "input/startup.txt").string()});
     ToolRun made = run(command);

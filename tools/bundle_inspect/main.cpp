@@ -21,8 +21,10 @@ prints the runtime it would choose and why, the library it would load, the JVM's
 argument vector with the source of each entry, and every problem found. Program
 arguments after -- are passed as if the launcher had been started with them.
 
-  --json   print the report as one JSON document
-  --log    also print the log lines the launcher would write
+  --json      print the report as one JSON document
+  --log       also print the log lines the launcher would write
+  -h, --help  print this text
+  --version   print bundle-inspect's version
 
 Exit status: 0 when the bundle would launch, 1 when it would not (the reason the user
 would see is printed), 2 when the command line or the bundle path is not usable.
@@ -47,6 +49,9 @@ int main(int argc, char **argv) {
             withLog = true;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "bundle-inspect " BL_VERSION "\n";
             return 0;
         } else if (arg.starts_with("-") && arg != "-") {
             std::cerr << "bundle-inspect: unknown option " << arg << " (see --help)\n";

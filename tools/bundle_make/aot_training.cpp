@@ -4,11 +4,11 @@
 #include "formats/path_placeholders.hpp"
 #include "tools/bundle_files/cache_inputs.hpp"
 #include "tools/bundle_make/input_checks.hpp"
+#include "tools/bundle_make/messages.hpp"
 #include "tools/bundle_make/stoppable_run.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <chrono>
-#include <iostream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -114,10 +114,10 @@ TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime 
                          "by its absolute path, which changes when the bundle moves. Name the "
                          "main class with --main-class instead.");
     if (request.workingDirectory != formats::kAppRootPlaceholder)
-        std::cerr << "bundle-make: warning: a Java " << plan.majorVersion
-                  << " class-data archive is used only when the application starts with its "
-                     "bundle as working directory (--working-directory '$APP_ROOT'); started "
-                     "elsewhere it starts as fast as without --aot.\n";
+        warn("a Java " + std::to_string(plan.majorVersion) +
+             " class-data archive is used only when the application starts with its bundle "
+             "as working directory (--working-directory '$APP_ROOT'); started elsewhere it "
+             "starts as fast as without --aot.");
     return plan;
 }
 

@@ -204,6 +204,20 @@ fs::path resolveOutput(const MakeOptions &options, const std::string &name) {
         output = output.parent_path();
     if (output.filename().empty() || output.filename() == "." || output.filename() == "..")
         throw UsageError("The output " + options.output.value_or("") + " names no bundle.");
+    // Refused rather than completed: a script that then looks for the path it gave
+    // would not find a bundle there, and a folder given to make the bundle in would
+    // become the bundle itself.
+    if (output.extension() != ".app") {
+        std::error_code error;
+        const std::string hint =
+            fs::is_directory(output, error)
+                ? " To make it in that folder, give " + (output / (name + ".app")).string() + "."
+                : " Give " + output.string() + ".app.";
+        throw UsageError("The output " + *options.output +
+                         " does not end in .app, which a Mac needs to open a folder as an "
+                         "application." +
+                         hint);
+    }
 
     const fs::path parent = output.parent_path();
     std::error_code error;
@@ -294,10 +308,10 @@ void checkInfoTexts(const MakeOptions &options) {
     }
     for (const std::string &text : options.arguments)
         checkPlistText("--argument", text);
-    if (options.version) {
-        checkPlistText("--version", *options.version);
-        if (options.version->empty())
-            throw UsageError("--version is empty.");
+    if (options.appVersion) {
+        checkPlistText("--app-version", *options.appVersion);
+        if (options.appVersion->empty())
+            throw UsageError("--app-version is empty.");
     }
     checkExtraInfoTexts(options.infoTexts);
 }
@@ -511,9 +525,9 @@ formats::Dictionary infoDictionary(const MakeOptions &options, const CheckedInpu
     info.set(formats::info_key::CFBundlePackageType, "APPL");
     // Without it a Swing window is drawn at half resolution and scaled on Retina screens.
     info.set("NSHighResolutionCapable", true);
-    if (options.version) {
-        info.set("CFBundleShortVersionString", *options.version);
-        info.set("CFBundleVersion", *options.version);
+    if (options.appVersion) {
+        info.set("CFBundleShortVersionString", *options.appVersion);
+        info.set("CFBundleVersion", *options.appVersion);
     }
     if (checked.icon)
         info.set("CFBundleIconFile", *checked.icon);

@@ -1,6 +1,7 @@
 #include "tools/bundle_make/file_tree.hpp"
 
-#include <iostream>
+#include "tools/bundle_make/messages.hpp"
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -49,8 +50,8 @@ void copyLink(const fs::path &link, const fs::path &to, TreeCopy &copy) {
     std::error_code error;
     const fs::path reached = fs::canonical(link, error);
     if (error) {
-        std::cerr << "bundle-make: left out " << link.string() << ": it is a link to "
-                  << target.string() << ", which does not exist.\n";
+        warn("left out " + link.string() + ": it is a link to " + target.string() +
+             ", which does not exist.");
         return;
     }
     if (isWithin(reached, copy.root)) {

@@ -1,11 +1,11 @@
 #include "tools/bundle_make/jlink_runtime.hpp"
 
 #include "tools/bundle_make/jar_modules.hpp"
+#include "tools/bundle_make/messages.hpp"
 #include "tools/bundle_make/stoppable_run.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -78,10 +78,10 @@ void warnOfMissingClasses(const std::string &report) {
     std::string jarList;
     for (const std::string &jar : jars)
         jarList += (jarList.empty() ? "" : ", ") + jar;
-    std::cerr << "bundle-make: warning: " << count << (count == 1 ? " reference" : " references")
-              << " to classes that no jar provides (such as " << example << ", from "
-              << (jarList.empty() ? "the jars" : jarList)
-              << ") are passed over: the JVM passes them over too, until they are used.\n";
+    warn(std::to_string(count) + (count == 1 ? " reference" : " references") +
+         " to classes that no jar provides (such as " + example + ", from " +
+         (jarList.empty() ? "the jars" : jarList) +
+         ") are passed over: the JVM passes them over too, until they are used.");
 }
 
 // "Module java.activation not found, required by x": the jar that declares x.

@@ -5,9 +5,9 @@
 #include "sys/executable_search.hpp"
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/launcher_source.hpp"
+#include "tools/bundle_make/messages.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
-#include <iostream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -57,8 +57,8 @@ void placeLauncher(const LauncherCopy &launcher, const fs::path &to) {
     if (launcher.forThisMachine) {
         strip = sys::findExecutableOnPath("strip");
         if (!strip)
-            std::cerr << "bundle-make: strip (binutils) is not installed; the launcher is "
-                         "copied with its symbols\n";
+            warn("strip (binutils) is not installed; the launcher is copied with its "
+                 "symbols.");
     }
     if (strip)
         stripInto(launcher.source, to, *strip);

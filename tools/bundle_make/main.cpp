@@ -5,22 +5,31 @@
 #include "tools/bundle_make/input_checks.hpp"
 #include "tools/bundle_make/launcher_source.hpp"
 #include "tools/bundle_make/make_options.hpp"
+#include "tools/bundle_make/messages.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <iostream>
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << bundle_make::usageText();
+        return 2;
+    }
     try {
         bundle_make::MakeOptions options = bundle_make::parseCommandLine(args);
         if (options.help) {
             std::cout << bundle_make::usageText();
             return 0;
         }
+        if (options.showVersion) {
+            std::cout << "bundle-make " BL_VERSION "\n";
+            return 0;
+        }
         bundle_make::BundlePlan plan =
             bundle_make::planBundle(options, bundle_make::defaultLauncher());
         if (auto problem = bundle_make::preferencesReachProblem(*options.identifier))
-            std::cerr << "bundle-make: warning: " << *problem << "\n";
+            bundle_make::warn(*problem);
         bundle_make::writeBundle(plan);
         std::cout << "Made " << plan.output.string() << "\n";
         if (!plan.launcher.forThisMachine)

@@ -1,8 +1,11 @@
 #include "tools/bundle_make/make_options.hpp"
 
+#include "formats/argument_file.hpp"
+#include "sys/whole_file.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <functional>
+#include <stdexcept>
 
 namespace bundle_make {
 
@@ -84,7 +87,8 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--training-directory",
          single(&MakeOptions::trainingDirectory, "--training-directory"),
          {}},
-        {"--version", single(&MakeOptions::version, "--version"), {}},
+        {"--version", {}, flag(&MakeOptions::showVersion)},
+        {"--app-version", single(&MakeOptions::appVersion, "--app-version"), {}},
         {"--icon", single(&MakeOptions::icon, "--icon"), {}},
         {"--info",
          [](MakeOptions &o, const std::string &v) { o.infoTexts.push_back(splitInfoText(v)); },
@@ -93,17 +97,50 @@ std::vector<OptionDefinition> optionDefinitions() {
     };
 }
 
+std::vector<std::string> readArgumentFile(const std::string &name) {
+    const sys::WholeFile file = sys::readWholeFile(name);
+    if (!file.read())
+        throw UsageError("The argument file " + name + " cannot be read: " + file.reason + ".");
+    try {
+        return formats::splitArgumentFile(file.bytes);
+    } catch (const std::runtime_error &error) {
+        throw UsageError("The argument file " + name + ", " + error.what() + ".");
+    }
+}
+
 } // namespace
 
-MakeOptions parseCommandLine(const std::vector<std::string> &args) {
+MakeOptions parseCommandLine(const std::vector<std::string> &given) {
     const std::vector<OptionDefinition> definitions = optionDefinitions();
     MakeOptions options;
+    std::vector<std::string> args = given;
+    // args[fileBegin, fileEnd) came from the argument file fileName.
+    std::size_t fileBegin = 0;
+    std::size_t fileEnd = 0;
+    std::string fileName;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
+        const std::string arg = args[i];
+        if (arg.starts_with("@")) {
+            if (i >= fileBegin && i < fileEnd)
+                throw UsageError("The argument file " + fileName + " names " + arg +
+                                 ": an argument file cannot name another.");
+            fileName = arg.substr(1);
+            std::vector<std::string> read = readArgumentFile(fileName);
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+            args.insert(args.begin() + static_cast<std::ptrdiff_t>(i), read.begin(), read.end());
+            fileBegin = i;
+            fileEnd = i + read.size();
+            --i;
+            continue;
+        }
         if (arg == "-h") {
             options.help = true;
             continue;
         }
+        if (!arg.starts_with("--") && i > 0 && args[i - 1] == "--version")
+            throw UsageError("--version prints bundle-make's own version; give the "
+                             "application's with --app-version " +
+                             arg + ".");
         if (!arg.starts_with("--"))
             throw UsageError("Unexpected argument '" + arg +
                              "': every input is given with an option (see --help).");
@@ -168,7 +205,7 @@ optional runtime in Contents/PlugIns. JVMClassPath lists the jars in the order o
                            command-line tool does, so that relative file arguments work
   --debug                  log the launch step by step (JVMDebug)
   --ignore-psn             drop -psn_N_NNN program arguments (IgnorePSN)
-  --version VERSION        the application's version (CFBundleShortVersionString and
+  --app-version VERSION    the application's version (CFBundleShortVersionString and
                            CFBundleVersion)
   --icon FILE.icns         the application's icon, copied to Contents/Resources
                            (CFBundleIconFile)
@@ -176,7 +213,8 @@ optional runtime in Contents/PlugIns. JVMClassPath lists the jars in the order o
   --resource PATH          a file or folder copied to Contents/Resources/<its name>
                            (reached as $APP_ROOT/Contents/Resources/<name>), with
                            what its links outside it lead to; repeatable
-  --output PATH            the bundle to make (default: ./NAME.app)
+  --output PATH.app        the bundle to make (default: ./NAME.app); a PATH without
+                           .app is refused
   --replace                replace an existing bundle at PATH once the new one is made
   --launcher PATH          the launcher to put in the bundle (default: the one
                            installed with bundle-make, or bundle-launcher next to it
@@ -198,6 +236,13 @@ optional runtime in Contents/PlugIns. JVMClassPath lists the jars in the order o
   --training-directory DIR the folder the training run starts in, which relative
                            --training-argument paths are taken from (default: the
                            current folder); Java 24+
+  @FILE                    the arguments FILE holds, where an option may stand:
+                           separated by white space, '...' and "..." quote, # starts
+                           a comment; FILE names no other argument file
+  -h, --help               print this text
+  --version                print bundle-make's version
+
+Warnings begin "bundle-make: warning:" and do not stop the make.
 
 Exit status: 0 when the bundle was made, 2 when the input was refused (nothing is
 written), 1 when writing failed (nothing is left behind).

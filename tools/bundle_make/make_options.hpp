@@ -30,6 +30,7 @@ struct MakeOptions {
     bool replace = false;
     std::optional<std::string> launcher;
     bool help = false;
+    bool showVersion = false; // --version: bundle-make's own
 
     // A lean runtime made with jlink, and a start-up cache made by a training run.
     bool jlink = false;
@@ -40,15 +41,17 @@ struct MakeOptions {
     std::optional<std::string> trainingDirectory; // where the training run starts
 
     // What a Mac application shows of itself, and any other text key.
-    std::optional<std::string> version;
+    std::optional<std::string> appVersion;
     std::optional<std::string> icon;
     std::vector<std::pair<std::string, std::string>> infoTexts; // KEY=VALUE
     std::vector<std::string> resources;
 };
 
-// Reads "--option VALUE" and "--option=VALUE" forms. Throws UsageError for an unknown
-// option, a missing value, a value given to a switch, or a stray argument.
-MakeOptions parseCommandLine(const std::vector<std::string> &args);
+// Reads "--option VALUE" and "--option=VALUE" forms, and "@FILE" where an option may
+// stand: the arguments the file holds (formats/argument_file.hpp; an argument file
+// names no other). Throws UsageError for an unknown option, a missing value, a value
+// given to a switch, a stray argument, or an argument file that cannot be read.
+MakeOptions parseCommandLine(const std::vector<std::string> &given);
 
 std::string usageText();
 
