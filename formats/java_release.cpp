@@ -17,6 +17,8 @@ std::string_view trimmed(std::string_view text) {
 } // namespace
 
 std::optional<std::string> javaReleaseVersion(std::string_view releaseText) {
+    if (releaseText.size() >= kJavaReleaseReadLength && !releaseText.ends_with('\n'))
+        releaseText = releaseText.substr(0, releaseText.rfind('\n') + 1);
     std::size_t start = 0;
     while (start < releaseText.size()) {
         std::size_t end = releaseText.find('\n', start);

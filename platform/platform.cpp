@@ -6,9 +6,9 @@
 
 namespace platform {
 
-std::optional<std::string> Platform::fileContents(const std::string &path) {
+std::optional<std::string> Platform::fileStart(const std::string &path, std::size_t length) {
     // Only a regular file is read: a FIFO in its place would block the read.
-    sys::WholeFile file = sys::readWholeFile(path);
+    sys::WholeFile file = sys::readFileStart(path, length);
     if (!file.read())
         return std::nullopt;
     return std::move(file.bytes);

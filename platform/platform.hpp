@@ -10,6 +10,7 @@
 
 #include "formats/value.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -91,11 +92,12 @@ class Platform {
     virtual FileKind fileKind(const std::string &path) = 0;
     // The entry names directly in a folder, unsorted; absent when it cannot be listed.
     virtual std::optional<std::vector<std::string>> directoryContents(const std::string &path) = 0;
-    // The bytes of the regular file at the path (links followed); absent when there is
-    // none or it cannot be read. For small files such as a runtime's release file.
-    // Every provider and the tests' fakes share this reader: a FIFO or device in the
-    // file's place is never read from, so it cannot stall the caller.
-    virtual std::optional<std::string> fileContents(const std::string &path);
+    // The first `length` bytes of the regular file at the path (links followed), or all
+    // of it when it is shorter; absent when there is none or it cannot be read. For a
+    // file whose needed part comes first, such as a runtime's release file. Every
+    // provider and the tests' fakes share this reader: a FIFO or device in the file's
+    // place is never read from, and a huge file costs no more than `length`.
+    virtual std::optional<std::string> fileStart(const std::string &path, std::size_t length);
     // Removes a file (not a folder); the outcome is the caller's to ignore.
     virtual bool removeFile(const std::string &path) = 0;
     // Copies the file at `from` to a new file at `to`, created exclusively (mode 0600,

@@ -29,7 +29,8 @@ void logFoundVersion(platform::Platform &platform, const char *tag, bool isDebug
 std::optional<std::string> releaseVersion(platform::Platform &platform, const std::string &home) {
     if (home.empty())
         return std::nullopt;
-    auto text = platform.fileContents(sys::appendPathComponent(home, formats::kJavaReleaseFile));
+    auto text = platform.fileStart(sys::appendPathComponent(home, formats::kJavaReleaseFile),
+                                   formats::kJavaReleaseReadLength);
     if (!text)
         return std::nullopt;
     return formats::javaReleaseVersion(*text);

@@ -20,6 +20,12 @@ namespace platform::posix {
 
 namespace {
 
+// Far larger than any real bundle's Info.plist or strings file (a few KB, rarely a few
+// hundred), small enough to read whole: a bundle of a few bytes that claims gigabytes
+// is refused, not read.
+constexpr std::size_t kInfoPlistLimit = std::size_t{8} * 1024 * 1024;
+constexpr std::size_t kStringsFileLimit = std::size_t{8} * 1024 * 1024;
+
 std::string absolutePath(const std::string &path) {
     if (!path.empty() && path.front() == '/')
         return path;
@@ -109,7 +115,7 @@ std::string bundleOfExecutable(const std::string &executable) {
 }
 
 formats::Dictionary readInfoDictionary(const std::string &path) {
-    sys::WholeFile file = sys::readWholeFile(path);
+    sys::WholeFile file = sys::readWholeFile(path, kInfoPlistLimit);
     if (file.status == sys::WholeFile::Status::Missing)
         return formats::Dictionary();
     if (file.status == sys::WholeFile::Status::Unreadable)
@@ -175,7 +181,7 @@ std::string PosixPlatform::localizedString(const std::string &key) {
             std::string path = sys::appendPathComponent(
                 folder.empty() ? resources : sys::appendPathComponent(resources, folder),
                 "Localizable.strings");
-            sys::WholeFile file = sys::readWholeFile(path);
+            sys::WholeFile file = sys::readWholeFile(path, kStringsFileLimit);
             if (file.status == sys::WholeFile::Status::Missing)
                 continue;
             if (file.status == sys::WholeFile::Status::Unreadable)

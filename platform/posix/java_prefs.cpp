@@ -13,6 +13,9 @@ namespace platform::posix {
 
 namespace {
 
+// Java keeps a value to 8 KB and a key to 80 characters; thousands of them fit.
+constexpr std::size_t kPrefsFileLimit = std::size_t{16} * 1024 * 1024;
+
 bool isThere(const std::filesystem::path &path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
@@ -23,7 +26,7 @@ bool isThere(const std::filesystem::path &path) {
 std::optional<formats::Dictionary>
 readEntries(const std::filesystem::path &file,
             const std::function<void(const std::string &)> &log) {
-    const sys::WholeFile content = sys::readWholeFile(file.string());
+    const sys::WholeFile content = sys::readWholeFile(file.string(), kPrefsFileLimit);
     if (!content.read()) {
         log("Ignoring the Java preferences file " + file.string() + ": it cannot be read (" +
             content.reason + ")");

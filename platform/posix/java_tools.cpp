@@ -49,7 +49,8 @@ std::string lastComponent(const std::string &path) {
 }
 
 std::optional<std::string> releaseVersionOf(const std::string &home) {
-    sys::WholeFile file = sys::readWholeFile(home + "/" + formats::kJavaReleaseFile);
+    sys::WholeFile file =
+        sys::readFileStart(home + "/" + formats::kJavaReleaseFile, formats::kJavaReleaseReadLength);
     if (!file.read())
         return std::nullopt;
     return formats::javaReleaseVersion(file.bytes);

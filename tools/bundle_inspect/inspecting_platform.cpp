@@ -72,8 +72,9 @@ InspectingPlatform::directoryContents(const std::string &path) {
 
 // Read through the provider, so that a runtime's release file is read exactly as the
 // launch reads it.
-std::optional<std::string> InspectingPlatform::fileContents(const std::string &path) {
-    return provider_.fileContents(path);
+std::optional<std::string> InspectingPlatform::fileStart(const std::string &path,
+                                                         std::size_t length) {
+    return provider_.fileStart(path, length);
 }
 
 bool InspectingPlatform::removeFile(const std::string &) {

@@ -49,6 +49,16 @@ TEST(JavaRelease, ReadsTheJavaVersionLine) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(formats::javaReleaseVersion(c.text), c.version) << c.text;
+
+    // Only the start of a long file is read: a line that reaches its end may be cut
+    // there ("17.0.1" read as "17.0"), so it is not taken; one that ends before is.
+    const std::size_t length = formats::kJavaReleaseReadLength;
+    const std::string before = "JAVA_VERSION=\"17.0.1\"\n";
+    const std::string padding(length, 'x');
+    EXPECT_EQ(formats::javaReleaseVersion(before + padding.substr(before.size())), "17.0.1");
+    const std::string cut = padding.substr(0, length - 19) + "\nJAVA_VERSION=\"17.0";
+    ASSERT_EQ(cut.size(), length);
+    EXPECT_EQ(formats::javaReleaseVersion(cut), std::nullopt);
 }
 
 TEST(JavaHomeStandIn, AnswersWithTheNewestMatchingJdkOrUnable) {

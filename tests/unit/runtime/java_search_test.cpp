@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <unistd.h>
 #include <utility>
 
 using platform::TaskOutput;
@@ -352,6 +354,37 @@ TEST(FindJDKDylib, TakesTheVersionFromTheReleaseFileOfTheHome) {
         EXPECT_EQ(findJDKDylib(fake, c.required, true, false),
                   c.qualifies ? std::optional(home) : std::nullopt);
         EXPECT_EQ(fake.logLines, c.debugLines);
+    }
+}
+
+TEST(FindJDKDylib, ReadsOnlyTheStartOfAHugeReleaseFile) {
+    // Sparse files of a gigabyte: the version is read from their first bytes, and a
+    // line past them is never reached (the folder name answers instead), so a hostile
+    // home costs no more than a real one.
+    struct Case {
+        const char *folder;
+        bool versionFirst; // the JAVA_VERSION line at the start, or only at the end
+        std::string found;
+    };
+    const Case cases[] = {
+        {"jdk-11.0.2.jdk/Contents/Home", true, "21.0.1"},
+        {"jdk-11.0.2.jdk/Contents/Home", false, "11.0.2.jdk"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.versionFirst);
+        TempDir dir;
+        const std::string home = dir.mkdir(c.folder).string();
+        const std::string release = home + "/release";
+        const std::string line = "JAVA_VERSION=\"21.0.1\"\n";
+        dir.write(std::string(c.folder) + "/release", c.versionFirst ? line : "");
+        ASSERT_EQ(::truncate(release.c_str(), off_t{1} << 30), 0);
+        if (!c.versionFirst) {
+            std::ofstream(release, std::ios::app) << "\n" << line;
+        }
+        FakePlatform fake;
+        fake.tools[kJavaHome] = javaHomeSays(home + "\n");
+        EXPECT_EQ(findJDKDylib(fake, 11, true, false), home);
+        EXPECT_EQ(fake.logLines.at(0), kJdk + "Found a Java " + c.found + " JDK");
     }
 }
 

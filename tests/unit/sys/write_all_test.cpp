@@ -26,7 +26,7 @@ TEST(CopyAll, CopiesEverythingAndNamesTheSideThatFailed) {
         ASSERT_TRUE(in.valid() && out.valid());
         EXPECT_FALSE(sys::copyAll(in.get(), out.get()).has_value());
     }
-    EXPECT_EQ(sys::readWholeFile(to).bytes, bytes);
+    EXPECT_EQ(sys::readWholeFile(to, 1 << 20).bytes, bytes);
 
     sys::FileDescriptor writeOnly(::open(to.c_str(), O_WRONLY | O_CLOEXEC));
     sys::FileDescriptor readOnly(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
