@@ -10,6 +10,7 @@
 #include "sys/path_text.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace runtime {
 
@@ -39,6 +40,49 @@ std::optional<std::string> libjliIn(platform::Platform &platform, const std::str
             return candidate;
     }
     return std::nullopt;
+}
+
+// The name Java 8 and older give this machine's architecture on Linux (their os.arch),
+// the folder under lib/ that holds jli/libjli.so there: jre/lib/amd64/jli/libjli.so.
+// A library of another architecture would not load, so only the launcher's own is
+// looked for. Absent on an architecture without such a runtime.
+constexpr const char *kJava8Architecture =
+#if defined(__x86_64__)
+    "amd64";
+#elif defined(__i386__)
+    "i386";
+#elif defined(__aarch64__)
+    "aarch64";
+#elif defined(__arm__)
+    "arm";
+#elif defined(__powerpc64__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    "ppc64le";
+#elif defined(__powerpc64__)
+    "ppc64";
+#elif defined(__powerpc__)
+    "ppc";
+#elif defined(__s390x__)
+    "s390x";
+#elif defined(__sparc__) && defined(__arch64__)
+    "sparcv9";
+#elif defined(__riscv) && __riscv_xlen == 64
+    "riscv64";
+#elif defined(__loongarch64)
+    "loongarch64";
+#elif defined(__mips64) && defined(__MIPSEL__)
+    "mips64el";
+#elif defined(__mips__) && defined(__MIPSEL__)
+    "mipsel";
+#else
+    nullptr;
+#endif
+
+// <home>/lib/<architecture>/jli, where a Linux Java 8 keeps its libjli.
+std::vector<std::string> java8JliFolders(const std::string &home) {
+    if (!kJava8Architecture)
+        return {};
+    return {appendPathComponent(appendPathComponent(home, "lib"),
+                                std::string(kJava8Architecture) + "/jli")};
 }
 
 void readRuntimeKeys(LaunchState &state) {
@@ -128,11 +172,16 @@ void loadLibrary(LaunchState &state, platform::Platform &platform) {
 std::optional<std::string> findBundledDylib(platform::Platform &platform,
                                             const std::string &runtimePath) {
     const std::string home = appendPathComponent(runtimePath, "Contents/Home");
-    const std::string folders[] = {
-        appendPathComponent(appendPathComponent(home, "jre"), "lib/jli"),
+    const std::string jre = appendPathComponent(home, "jre");
+    std::vector<std::string> folders = {
+        appendPathComponent(jre, "lib/jli"),
         appendPathComponent(home, "lib/jli"),
         appendPathComponent(home, "lib"),
     };
+    // A Linux Java 8 JDK or JRE copied in as it is.
+    for (const std::string &java8 : {jre, home})
+        for (std::string &folder : java8JliFolders(java8))
+            folders.push_back(std::move(folder));
     for (const std::string &folder : folders)
         if (auto library = libjliIn(platform, folder))
             return library;
@@ -141,7 +190,10 @@ std::optional<std::string> findBundledDylib(platform::Platform &platform,
 
 std::string systemDylibPath(platform::Platform &platform, const std::string &runtimePath) {
     const std::string underJli = appendPathComponent(runtimePath, "lib/jli");
-    for (const std::string &folder : {underJli, appendPathComponent(runtimePath, "lib")})
+    std::vector<std::string> folders = {underJli, appendPathComponent(runtimePath, "lib")};
+    for (std::string &folder : java8JliFolders(runtimePath))
+        folders.push_back(std::move(folder));
+    for (const std::string &folder : folders)
         if (auto library = libjliIn(platform, folder))
             return *library;
     return appendPathComponent(underJli, "libjli.dylib");

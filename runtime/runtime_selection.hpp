@@ -17,14 +17,16 @@ namespace runtime {
 void selectAndLoadRuntime(core::LaunchState &state, platform::Platform &platform);
 
 // The libjli of a runtime folder placed in the bundle: Contents/Home/jre/lib/jli,
-// then Contents/Home/lib/jli, then Contents/Home/lib (Java 12 and later); in each
-// folder libjli.dylib, else libjli.so; the first that is a file. Absent when none is.
+// then Contents/Home/lib/jli, then Contents/Home/lib (Java 12 and later), then a Linux
+// Java 8's Contents/Home/jre/lib/<arch>/jli and Contents/Home/lib/<arch>/jli (arch as
+// the JDK names this machine: amd64, aarch64, ...); in each folder libjli.dylib, else
+// libjli.so; the first that is a file. Absent when none is.
 std::optional<std::string> findBundledDylib(platform::Platform &platform,
                                             const std::string &runtimePath);
 
-// The libjli of a system runtime home: in lib/jli, else in lib, libjli.dylib or else
-// libjli.so, the first that is a file; lib/jli/libjli.dylib (whose load then fails)
-// when none is.
+// The libjli of a system runtime home: in lib/jli, else in lib, else in a Linux Java
+// 8's lib/<arch>/jli, libjli.dylib or else libjli.so, the first that is a file;
+// lib/jli/libjli.dylib (whose load then fails) when none is.
 std::string systemDylibPath(platform::Platform &platform, const std::string &runtimePath);
 
 // The reason shown when the runtime cannot be loaded, from the bundle's localized

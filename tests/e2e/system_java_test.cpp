@@ -238,6 +238,45 @@ TEST_F(SystemJava, JnlpModePicksOnlyTheExactMajorVersion) {
         << result.describe();
 }
 
+// A Linux Java 8 as Debian installs one: the default java is <home>/jre/bin/java, the
+// release file is in <home>, and the library is jre/lib/<arch>/jli/libjli.so, here a
+// link to the build's JDK's, which then runs. The JRE probe follows the java on PATH,
+// so no private namespace is needed.
+TEST(SystemJava8, TheDefaultJava8LoadsFromItsArchitectureFolder) {
+#if defined(__x86_64__)
+    const std::string arch = "amd64";
+#elif defined(__aarch64__)
+    const std::string arch = "aarch64";
+#else
+    GTEST_SKIP() << "the JDK's name for this machine's architecture is not known to this test";
+    const std::string arch;
+#endif
+    if (!BuildPaths::jdkHome() || !BuildPaths::javaClasses())
+        GTEST_SKIP() << "no JDK with javac was found when the tests were built";
+    Bundle bundle;
+    const fs::path home = bundle.temp().mkdir("java-8-openjdk-" + arch);
+    fs::create_directories(home / "jre/bin");
+    writeText(home / "jre/bin/java", "#!/bin/sh\nexit 1\n");
+    fs::permissions(home / "jre/bin/java", fs::perms::owner_all);
+    writeText(home / "release", "JAVA_VERSION=\"1.8.0_392\"\n");
+    const fs::path library = home / "jre/lib" / arch / "jli/libjli.so";
+    fs::create_directories(library.parent_path());
+    fs::create_symlink(fs::canonical(*BuildPaths::jdkHome() + "/lib/libjli.so"), library);
+
+    bundle.installJavaFixture();
+    bundle.writeStrings("en", kStrings);
+    bundle.writeInfoPlist(
+        plist({{"JVMMainClassName", "LaunchReport"}, {"JVMVersion", "1.8"}, {"JVMDebug", "YES"}}));
+    RunResult result =
+        bundle.run({.arguments = {"on Java 8"},
+                    .environment = {{"PATH", (home / "jre/bin").string() + ":/usr/bin:/bin"}}});
+    EXPECT_TRUE(result.logged("NSString *findJREDylib(int, _Bool, _Bool) JRE version qualifies"))
+        << result.describe();
+    EXPECT_TRUE(result.logged(launchpath(library.string()))) << result.describe();
+    ASSERT_EQ(result.exitStatus, 0) << result.describe();
+    EXPECT_THAT(parseJavaReport(result.standardOutput).arguments, ElementsAre("on Java 8"));
+}
+
 TEST_F(SystemJava, ARealJvm25IsFoundAndRuns) {
     if (!fs::is_directory(kJvmFolder + "/" + kTemurin25))
         GTEST_SKIP() << kJvmFolder << "/" << kTemurin25 << " is not installed on this machine";

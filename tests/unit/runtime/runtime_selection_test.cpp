@@ -230,6 +230,55 @@ TEST_F(RuntimeSelection, Java8JdkLoadsFromItsJreFolder) {
     EXPECT_TRUE(resolved());
 }
 
+// A Linux Java 8 keeps its library under lib/<arch>/jli, arch as the JDK names the
+// machine; the later places' libraries are taken first, as for any runtime.
+TEST_F(RuntimeSelection, ALinuxJava8LoadsFromItsArchitectureFolder) {
+#if defined(__x86_64__)
+    const std::string arch = "amd64";
+#elif defined(__aarch64__)
+    const std::string arch = "aarch64";
+#else
+    GTEST_SKIP() << "the JDK's name for this machine's architecture is not known to this test";
+    const std::string arch;
+#endif
+    const std::string java8 = "lib/" + arch + "/jli/libjli.so";
+    struct Case {
+        const char *name;
+        std::vector<std::string> files; // relative to the runtime's folder or home
+        std::optional<std::string> chosen;
+    };
+    const Case bundled[] = {
+        {"a JDK copied in",
+         {"Contents/Home/jre/" + java8, "Contents/Home/" + java8},
+         "Contents/Home/jre/" + java8},
+        {"a JRE copied in", {"Contents/Home/" + java8}, "Contents/Home/" + java8},
+        {"another architecture's", {"Contents/Home/jre/lib/ppc64/jli/libjli.so"}, std::nullopt},
+        {"the usual places first",
+         {"Contents/Home/lib/libjli.so", "Contents/Home/jre/" + java8},
+         "Contents/Home/lib/libjli.so"},
+    };
+    for (const Case &c : bundled) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        for (const auto &file : c.files)
+            folder.write("rt/" + file, "");
+        EXPECT_EQ(runtime::findBundledDylib(fake, folder.str() + "/rt"),
+                  c.chosen ? std::optional(folder.str() + "/rt/" + *c.chosen) : std::nullopt);
+    }
+    const Case system[] = {
+        {"the JRE of a JDK, or a JRE", {java8}, java8},
+        {"lib/libjli.so first", {"lib/libjli.so", java8}, "lib/libjli.so"},
+    };
+    for (const Case &c : system) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        for (const auto &file : c.files)
+            folder.write("jre/" + file, "");
+        EXPECT_EQ(runtime::systemDylibPath(fake, folder.str() + "/jre"),
+                  folder.str() + "/jre/" + *c.chosen);
+    }
+}
+
 TEST_F(RuntimeSelection, SystemDylibLineShowsTheStandardizedPathWhenDebugging) {
     std::string home = dir.mkdir("jdk-11.0.2.jdk/Contents/Home").string();
     dir.mkdir("other");
