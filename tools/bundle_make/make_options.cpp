@@ -97,8 +97,11 @@ std::vector<OptionDefinition> optionDefinitions() {
     };
 }
 
+// Room for thousands of long arguments.
+constexpr std::size_t kArgumentFileLimit = std::size_t{16} * 1024 * 1024;
+
 std::vector<std::string> readArgumentFile(const std::string &name) {
-    const sys::WholeFile file = sys::readWholeFile(name);
+    const sys::WholeFile file = sys::readWholeFile(name, kArgumentFileLimit);
     if (!file.read())
         throw UsageError("The argument file " + name + " cannot be read: " + file.reason + ".");
     try {
