@@ -13,7 +13,8 @@ if(TARGET bundle-make)
        /${BL_LAUNCHER_INSTALL_DIR}/bundle-launcher)
   target_compile_definitions(bundle-make PRIVATE
     BL_INSTALLED_LAUNCHER="${BL_LAUNCHER_FROM_BINDIR}")
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/bundle-make.1 ${PROJECT_SOURCE_DIR}/docs/bundle-inspect.1
+  # Made by the build from each tool's --help (tools/CMakeLists.txt), compressed.
+  install(FILES ${CMAKE_BINARY_DIR}/man/bundle-make.1.gz ${CMAKE_BINARY_DIR}/man/bundle-inspect.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

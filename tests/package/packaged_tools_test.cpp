@@ -32,8 +32,8 @@ bool onPath(const std::string &program) {
 void expectWorkingInstallation(const Installation &installed, const fs::path &work) {
     for (const fs::path &file :
          {installed.bundleMake(), installed.bundleInspect(), installed.launcher(),
-          installed.prefix / "share/man/man1/bundle-make.1",
-          installed.prefix / "share/man/man1/bundle-inspect.1"})
+          installed.prefix / "share/man/man1/bundle-make.1.gz",
+          installed.prefix / "share/man/man1/bundle-inspect.1.gz"})
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
     // Stripped: the build's launcher keeps at least its symbol table.
     EXPECT_LT(fs::file_size(installed.launcher()), fs::file_size(BuildPaths::launcher()));

@@ -23,7 +23,7 @@ arguments after -- are passed as if the launcher had been started with them.
 
   --json      print the report as one JSON document
   --log       also print the log lines the launcher would write
-  -h, --help  print this text
+  -h, --help  print the usage
   --version   print bundle-inspect's version
 
 Exit status: 0 when the bundle would launch, 1 when it would not (the reason the user

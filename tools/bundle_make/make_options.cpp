@@ -242,7 +242,7 @@ optional runtime in Contents/PlugIns. JVMClassPath lists the jars in the order o
   @FILE                    the arguments FILE holds, where an option may stand:
                            separated by white space, '...' and "..." quote, # starts
                            a comment; FILE names no other argument file
-  -h, --help               print this text
+  -h, --help               print the usage
   --version                print bundle-make's version
 
 Warnings begin "bundle-make: warning:" and do not stop the make.
