@@ -54,7 +54,8 @@ int main(int argc, char **argv) {
         if (help.exitStatus != 0)
             throw std::runtime_error(std::string(argv[1]) +
                                      " --help failed: " + help.standardError);
-        const sys::WholeFile pageTemplate = sys::readWholeFile(argv[2]);
+        // A page's template is a few kilobytes.
+        const sys::WholeFile pageTemplate = sys::readWholeFile(argv[2], std::size_t{1} << 20);
         if (!pageTemplate.read())
             throw std::runtime_error(std::string(argv[2]) + ": " + pageTemplate.reason);
         const std::string page =
