@@ -7,16 +7,22 @@
 #include "json_reader.hpp"
 #include "support/hidden_java.hpp"
 #include "support/temp_dir.hpp"
+#include "sys/child_process.hpp"
 #include "tool_run.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <elf.h>
+#include <fcntl.h>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -579,6 +585,16 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     temp.write("resources/help/index.html", "help");
     temp.write("args/open-quote", "--name App\n--option 'never closed\n");
     temp.write("args/nested", "--debug @" + (root / "args/open-quote").string());
+    // What --resource cannot copy: a FIFO would block the copy, a device fill the disk.
+    ASSERT_EQ(::mkfifo((root / "input/pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/urandom", root / "input/random");
+    // Folders at an output that hold something besides a bundle, which --replace
+    // would delete with it.
+    temp.write("Project.app/Contents/Info.plist", "<plist/>");
+    temp.write("Project.app/src/Main.java", "class Main {}");
+    temp.write("Notes.app/Contents/Info.plist", "<plist/>");
+    temp.write("Notes.app/Contents/notes/todo.txt", "keep me");
+    fs::create_symlink("Existing.app", root / "Link.app");
 
     using Edit = std::function<void(std::vector<std::string> &)>;
     auto set = [](const std::string &option, const std::string &value) -> Edit {
@@ -599,6 +615,12 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     auto add = [](const std::vector<std::string> &more) -> Edit {
         return [more](std::vector<std::string> &args) {
             args.insert(args.end(), more.begin(), more.end());
+        };
+    };
+    auto replace = [&set](const fs::path &output) -> Edit {
+        return [&set, output](std::vector<std::string> &args) {
+            set("--output", output.string())(args);
+            args.push_back("--replace");
         };
     };
     struct Case {
@@ -626,12 +648,13 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
          "contains a colon"},
         {"an existing output", set("--output", (root / "Existing.app").string()),
          "already exists; give --replace"},
-        {"replacing what is not a bundle",
-         [&](std::vector<std::string> &args) {
-             set("--output", (root / "NotABundle.app").string())(args);
-             args.push_back("--replace");
-         },
+        {"replacing what is not a bundle", replace(root / "NotABundle.app"),
          "is not an application bundle"},
+        {"replacing a folder holding a bundle's Contents and more", replace(root / "Project.app"),
+         "holds src beside Contents, which no application bundle holds"},
+        {"replacing a bundle holding a folder of its user's", replace(root / "Notes.app"),
+         "holds Contents/notes, which no application bundle holds"},
+        {"replacing through a link", replace(root / "Link.app"), "is a link (to Existing.app)"},
         {"no main class", drop("--main-class"), "--main-class"},
         {"two working directories",
          add({"--working-directory", "$APP_ROOT", "--keep-working-directory"}), "Give one of them"},
@@ -680,6 +703,12 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
          add({"--resource", (root / "input/en.lproj").string()}), "bundle-make writes itself"},
         {"a missing resource", add({"--resource", (root / "input/missing").string()}),
          "missing does not exist"},
+        {"a FIFO as a resource", add({"--resource", (root / "input/pipe").string()}),
+         "pipe is a named pipe (FIFO), neither a file nor a folder"},
+        {"a device as a resource", add({"--resource", "/dev/zero"}),
+         "/dev/zero is a character device"},
+        {"a link to a device as a resource", add({"--resource", (root / "input/random").string()}),
+         "random leads to /dev/urandom, a character device"},
         {"a missing launcher", add({"--launcher", (root / "input/none").string()}), "is not there"},
         {"a launcher that is no executable", add({"--launcher", jar}), "cannot be put in a bundle"},
         {"an output without .app", set("--output", (root / "dist-App").string()),
@@ -856,6 +885,9 @@ TEST_F(BundleMake, ReplacesABundleOnlyWithACompleteOne) {
             fs::is_regular_file(bundle / "Contents/PlugIns/runtime/Contents/Home/lib/libjli.so"));
     }
 
+    // What signing and other packagers add to a bundle is still a bundle's.
+    temp.write("App.app/Contents/_CodeSignature/CodeResources", "<plist/>");
+    temp.write("App.app/Contents/PkgInfo", "APPL????");
     command = makeCommand(bundle);
     *(std::find(command.begin(), command.end(), "--main-class") + 1) = "org.example.Other";
     command.push_back("--replace");
@@ -866,6 +898,101 @@ TEST_F(BundleMake, ReplacesABundleOnlyWithACompleteOne) {
     EXPECT_FALSE(fs::exists(bundle / "Contents/PlugIns"));
     // Nothing of the old bundle or of the making is left beside it.
     EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"App.app", "home", "input"}));
+}
+
+// A file whose opening by another process waits until this one lets go: a write lease
+// makes another process's open wait (the system breaks the lease after its
+// lease-break time, 45 s by default) and tells the holder, by SIGIO, that one began.
+// A copy of the file is thus held at a known point, however fast the machine.
+class HeldFile {
+  public:
+    explicit HeldFile(const fs::path &path) {
+        sigemptyset(&notice_);
+        sigaddset(&notice_, SIGIO);
+        ::sigprocmask(SIG_BLOCK, &notice_, &savedMask_);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0)
+            return;
+        whyNot_ = "a lease on " + path.string() + " cannot be taken: " + std::strerror(errno);
+    }
+    ~HeldFile() {
+        release();
+        // A notice that came after the wait is not left pending.
+        const timespec none{};
+        while (::sigtimedwait(&notice_, nullptr, &none) == SIGIO) {
+        }
+        ::sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+    }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    const std::optional<std::string> &whyNot() const { return whyNot_; }
+    // Whether another process began to open the file within a minute.
+    bool waitForOpen() {
+        const timespec minute{60, 0};
+        return ::sigtimedwait(&notice_, nullptr, &minute) == SIGIO;
+    }
+    void release() {
+        if (fd_ < 0)
+            return;
+        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    sigset_t notice_{};
+    sigset_t savedMask_{};
+    int fd_ = -1;
+    std::optional<std::string> whyNot_;
+};
+
+// A stop signal while the bundle is written (Ctrl-C, SIGTERM, a closed terminal)
+// removes the half-made bundle and leaves the old one as it was. bundle-make is held
+// in the middle of its copy by a file it waits to open, and sent the signal there.
+TEST_F(BundleMake, AStopSignalRemovesTheHalfMadeBundleAndKeepsTheOldOne) {
+    const fs::path bundle = root / "App.app";
+    ASSERT_EQ(run(makeCommand(bundle)).exitStatus, 0);
+    for (int i = 0; i < 50; ++i)
+        temp.write("runtime/lib/part" + std::to_string(i) + ".dat", std::string(4096, 'r'));
+    temp.write("runtime/lib/libjli.so", "a library");
+    temp.write("resources/help/index.html", "help");
+    const std::vector<std::string> before = treeListing(root);
+    const std::string oldInfo = readFile(bundle / "Contents/Info.plist");
+
+    const struct {
+        int signal;
+        const char *held; // relative to the test's folder
+        const char *doing;
+    } cases[] = {
+        {SIGINT, "runtime/lib/part25.dat", "copying the runtime (SIGINT)"},
+        {SIGTERM, "resources/help/index.html", "copying the resources (SIGTERM)"},
+        {SIGHUP, "runtime/lib/libjli.so", "copying the runtime (SIGHUP)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.doing);
+        HeldFile held(root / c.held);
+        if (held.whyNot())
+            GTEST_SKIP() << *held.whyNot();
+        sys::ChildRequest request;
+        request.arguments = makeCommand(bundle);
+        request.arguments.insert(request.arguments.end(),
+                                 {"--runtime", (root / "runtime").string(), "--resource",
+                                  (root / "resources/help").string(), "--replace"});
+        request.deadline = std::chrono::minutes(2);
+        sys::RunningChild making(request);
+        ASSERT_TRUE(held.waitForOpen()) << "bundle-make never opened " << c.held;
+        ASSERT_EQ(::kill(making.processId(), c.signal), 0);
+        held.release();
+        const sys::ChildResult stopped = making.wait();
+        EXPECT_EQ(stopped.signal, c.signal) << stopped.standardError;
+        EXPECT_THAT(stopped.standardError,
+                    HasSubstr("bundle-make was stopped while " + std::string(c.doing) +
+                              ". The half-made bundle was removed; " + bundle.string() +
+                              " is as it was."));
+        EXPECT_EQ(treeListing(root), before);
+        EXPECT_EQ(readFile(bundle / "Contents/Info.plist"), oldInfo);
+    }
 }
 
 TEST_F(BundleMake, WritesWhatAMacApplicationShowsOfItselfAndItsResources) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 
@@ -335,8 +336,10 @@ TEST_P(StartUpCache, StoppingBundleMakeDuringTheTrainingRunLeavesNothingBehind) 
     sys::ChildResult stopped = sys::runChild(request);
     EXPECT_TRUE(stopped.stopped) << "the training run never started:\n" << stopped.standardError;
     EXPECT_FALSE(stopped.deadlinePassed);
-    EXPECT_EQ(stopped.exitStatus, 1) << stopped.standardError;
-    EXPECT_THAT(stopped.standardError, HasSubstr("bundle-make was stopped while"));
+    EXPECT_EQ(stopped.signal, SIGTERM) << stopped.standardError;
+    EXPECT_THAT(stopped.standardError,
+                HasSubstr("bundle-make was stopped while training the start-up cache (SIGTERM)"));
+    EXPECT_THAT(stopped.standardError, HasSubstr("give --training-seconds"));
     EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"home", "keys.p12", "work"}));
 }
 

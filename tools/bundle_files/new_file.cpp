@@ -42,12 +42,19 @@ void writeFile(const fs::path &path, std::optional<mode_t> mode, Fill fill) {
 }
 
 // Copies a regular file to a new file; the permission bits are the source's unless
-// given.
+// given. Opened without blocking and refused unless it is a regular file, so that a
+// FIFO or device put in a file's place can neither stall the copy nor fill the disk.
 void copyRegularFile(const fs::path &from, const fs::path &to, std::optional<mode_t> mode) {
-    sys::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    sys::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // A file another process holds a lease on refuses a non-blocking open; its holder
+    // is told and lets go, and that is worth waiting for.
+    if (!in.valid() && errno == EWOULDBLOCK)
+        in = sys::FileDescriptor(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!in.valid() || ::fstat(in.get(), &info) != 0)
         fail("cannot read the file", from, errno);
+    if (!S_ISREG(info.st_mode))
+        fail("cannot copy what is not a regular file", from, EINVAL);
     writeFile(to, mode.value_or(info.st_mode & 07777), [&](int fd) {
         if (const std::optional<sys::CopyFailure> failure = sys::copyAll(in.get(), fd))
             fail(failure->reading ? "cannot read the file" : "cannot write the file",

@@ -7,6 +7,7 @@
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/info_texts.hpp"
 #include "tools/bundle_make/input_checks.hpp"
+#include "tools/bundle_make/replaceable_bundle.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <algorithm>
@@ -233,11 +234,8 @@ fs::path resolveOutput(const MakeOptions &options, const std::string &name) {
     if (fs::exists(fs::symlink_status(output))) {
         if (!options.replace)
             throw UsageError(output.string() + " already exists; give --replace to replace it.");
-        if (!fs::is_directory(output, error) ||
-            !fs::exists(fs::symlink_status(output / "Contents/Info.plist")))
-            throw UsageError(output.string() +
-                             " is not an application bundle (it has no Contents/Info.plist); "
-                             "bundle-make replaces only a bundle.");
+        if (const std::optional<std::string> why = whyNotReplaceable(output))
+            throw UsageError(output.string() + " " + *why);
     }
     return output;
 }
@@ -381,6 +379,22 @@ std::string givenName(const std::string &given) {
     return path.filename().string();
 }
 
+// What a file that is neither a regular file nor a folder is, in words.
+std::string kindOf(const fs::file_status &status) {
+    switch (status.type()) {
+    case fs::file_type::fifo:
+        return "a named pipe (FIFO)";
+    case fs::file_type::character:
+        return "a character device";
+    case fs::file_type::block:
+        return "a block device";
+    case fs::file_type::socket:
+        return "a socket";
+    default:
+        return "not a file";
+    }
+}
+
 // The icon and the resources, placed in Contents/Resources under their own names.
 void placeResources(const MakeOptions &options, CheckedInputs &checked) {
     std::vector<PlacedResource> &resources = checked.plan.resources;
@@ -415,8 +429,18 @@ void placeResources(const MakeOptions &options, CheckedInputs &checked) {
     }
     for (const std::string &resource : options.resources) {
         std::error_code error;
-        if (!fs::exists(fs::status(resource, error)))
+        const fs::file_status status = fs::status(resource, error);
+        if (!fs::exists(status))
             throw UsageError("The resource " + resource + " does not exist.");
+        // A FIFO would block the copy, a device (/dev/zero) fill the disk.
+        if (!fs::is_regular_file(status) && !fs::is_directory(status))
+            throw UsageError("The resource " + resource +
+                             (fs::is_symlink(fs::symlink_status(resource, error))
+                                  ? " leads to " + fs::canonical(resource, error).string() + ", "
+                                  : " is ") +
+                             kindOf(status) +
+                             ", neither a file nor a folder: only files and folders are "
+                             "copied into a bundle.");
         place("--resource", resource);
     }
 }

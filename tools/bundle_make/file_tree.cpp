@@ -1,6 +1,7 @@
 #include "tools/bundle_make/file_tree.hpp"
 
 #include "tools/bundle_make/messages.hpp"
+#include "tools/bundle_make/stop_request.hpp"
 
 #include <system_error>
 
@@ -75,6 +76,8 @@ bool leftOut(const fs::path &path, const TreeCopy &copy) {
 void copyEntries(const fs::path &from, const fs::path &to, TreeCopy &copy) {
     fs::create_directory(to, from);
     for (const fs::directory_entry &entry : fs::directory_iterator(from)) {
+        // A runtime is thousands of files: a stop asked for is seen between any two.
+        stopIfAsked("copying " + entry.path().string());
         if (leftOut(entry.path(), copy))
             continue;
         const fs::path destination = to / entry.path().filename();

@@ -6,8 +6,10 @@
 #include "tools/bundle_make/launcher_source.hpp"
 #include "tools/bundle_make/make_options.hpp"
 #include "tools/bundle_make/messages.hpp"
+#include "tools/bundle_make/stop_request.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
+#include <csignal>
 #include <iostream>
 
 int main(int argc, char **argv) {
@@ -36,6 +38,13 @@ int main(int argc, char **argv) {
             std::cout << "Its launcher is for " << plan.launcher.platforms
                       << " and was copied as it is.\n";
         return 0;
+    } catch (const bundle_make::Stopped &stopped) {
+        // "bundle-make was stopped while ..."
+        std::cerr << stopped.what() << "\n";
+        // Ended by the signal that stopped it, so that a shell running it stops too.
+        std::signal(stopped.signal(), SIG_DFL);
+        std::raise(stopped.signal());
+        return 1;
     } catch (const bundle_make::UsageError &refusal) {
         std::cerr << "bundle-make: " << refusal.what() << "\n";
         return 2;

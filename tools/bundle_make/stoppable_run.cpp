@@ -1,57 +1,21 @@
 #include "tools/bundle_make/stoppable_run.hpp"
 
-#include <csignal>
-#include <stdexcept>
+#include "tools/bundle_make/stop_request.hpp"
+
 #include <utility>
 
 namespace bundle_make {
-
-namespace {
-
-// Set when bundle-make is asked to stop while a child runs.
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void requestStop(int) {
-    stopRequested = 1;
-}
-
-// Catches the stop signals for its lifetime and puts the previous handlers back. No
-// SA_RESTART: the runner's wait is interrupted and looks at the request at once.
-class StopSignals {
-  public:
-    StopSignals() {
-        stopRequested = 0;
-        struct sigaction action {};
-        action.sa_handler = requestStop;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < kCount; ++i)
-            ::sigaction(kSignals[i], &action, &previous_[i]);
-    }
-    ~StopSignals() {
-        for (std::size_t i = 0; i < kCount; ++i)
-            ::sigaction(kSignals[i], &previous_[i], nullptr);
-    }
-    StopSignals(const StopSignals &) = delete;
-    StopSignals &operator=(const StopSignals &) = delete;
-
-  private:
-    static constexpr std::size_t kCount = 3;
-    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous_[kCount] {};
-};
-
-} // namespace
 
 sys::ChildResult runStoppable(sys::ChildRequest request) {
     // A process group of its own, so that what the child starts (a JVM assembling its
     // cache starts another) is ended with it.
     request.ownProcessGroup = true;
-    request.stopWhen = [] { return stopRequested != 0; };
+    request.stopWhen = [] { return stopSignal().has_value(); };
     const std::string program = request.arguments.at(0);
     StopSignals stopSignals;
+    stopIfAsked("it was about to run " + program);
     sys::ChildResult result = sys::runChild(request);
-    if (stopRequested)
-        throw std::runtime_error("bundle-make was stopped while " + program + " ran.");
+    stopIfAsked(program + " ran");
     return result;
 }
 

@@ -13,9 +13,8 @@ namespace bundle_make {
 
 // Runs the child in a process group of its own. Should bundle-make be asked to stop
 // while it runs (Ctrl-C, SIGTERM, a closed terminal), the child and all it started
-// are ended and a std::runtime_error saying so is thrown, so that the staging folder
-// is removed on the way out. Throws sys::ChildProcessError when the child cannot be
-// started or waited for.
+// are ended and Stopped is thrown, so that the staging folder is removed on the way
+// out. Throws sys::ChildProcessError when the child cannot be started or waited for.
 sys::ChildResult runStoppable(sys::ChildRequest request);
 // The same with only the argument vector (arguments[0] the program's path).
 sys::ChildResult runStoppable(std::vector<std::string> arguments);
