@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -364,6 +365,16 @@ class LeanAndCachedRefusals : public testing::Test {
         makeRuntime("runtimes/here-21-with-tools", thisMachine, "21.0.1", true);
         makeRuntime("runtimes/macos-21", macProgram, "21.0.1", true);
         makeRuntime("runtimes/no-version", thisMachine, "", true);
+        // Release files that would block the reader or fill its memory.
+        makeRuntime("runtimes/fifo-release", thisMachine, "", true);
+        EXPECT_EQ(::mkfifo((root / "runtimes/fifo-release/release").c_str(), 0600), 0);
+        makeRuntime("runtimes/zero-release", thisMachine, "", true);
+        fs::create_symlink("/dev/zero", root / "runtimes/zero-release/release");
+        // A gigabyte of nothing (sparse) before the version line: not read so far.
+        makeRuntime("runtimes/huge-release", thisMachine, "", true);
+        const fs::path huge = temp.write("runtimes/huge-release/release", "");
+        fs::resize_file(huge, std::uintmax_t{1} << 30);
+        std::ofstream(huge, std::ios::app) << "JAVA_VERSION=\"21.0.1\"\n";
         temp.write("launchers/macos-launcher", macProgram);
         temp.write("input/app.jnlp", "<jnlp/>");
     }
@@ -456,6 +467,14 @@ TEST_F(LeanAndCachedRefusals, RefuseWhatCannotBeMadeHere) {
          with({"--jlink", "--runtime", runtime("here-21-with-tools")}), "jmods/ folder"},
         {"a runtime whose version cannot be told",
          with({"--aot", "--runtime", runtime("no-version")}), "names none (JAVA_VERSION)"},
+        {"a runtime whose release file is a FIFO",
+         with({"--aot", "--runtime", runtime("fifo-release")}),
+         "fifo-release/release cannot be read: Not a regular file"},
+        {"a runtime whose release file leads to /dev/zero",
+         with({"--jlink", "--runtime", runtime("zero-release")}),
+         "zero-release/release cannot be read: Not a regular file"},
+        {"a runtime whose release file names its version past a gigabyte",
+         with({"--aot", "--runtime", runtime("huge-release")}), "names none (JAVA_VERSION)"},
         {"a JAR launcher with a Java 17 archive",
          command({"--jar-launcher", jar, "--aot", "--runtime", runtime("here-17")}),
          "--aot with --jar-launcher needs a runtime of Java 24"},

@@ -1,10 +1,11 @@
 #include "tools/bundle_make/runnable_runtime.hpp"
 
 #include "core/major_version.hpp"
+#include "formats/java_release.hpp"
 #include "formats/object_file/object_file.hpp"
+#include "sys/whole_file.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
-#include <fstream>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -13,20 +14,18 @@ namespace bundle_make {
 
 namespace {
 
-// JAVA_VERSION="17.0.9" in the runtime's release file.
-std::optional<std::string> releaseVersion(const fs::path &home) {
-    std::ifstream in(home / "release");
-    std::string line;
-    const std::string key = "JAVA_VERSION=";
-    while (std::getline(in, line)) {
-        if (!line.starts_with(key))
-            continue;
-        std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        return value;
-    }
-    return std::nullopt;
+// JAVA_VERSION="17.0.9" in the runtime's release file, read as the launcher reads it:
+// a regular file, no further than the start that holds the version, so that a FIFO
+// or a link to a device in its place neither blocks nor fills the memory.
+std::optional<std::string> releaseVersion(const fs::path &release, const std::string &needer) {
+    const sys::WholeFile file =
+        sys::readFileStart(release.string(), formats::kJavaReleaseReadLength);
+    if (file.status == sys::WholeFile::Status::Unreadable)
+        throw UsageError(needer + " needs the runtime's Java version, and its release file " +
+                         release.string() + " cannot be read: " + file.reason + ".");
+    if (!file.read())
+        return std::nullopt;
+    return formats::javaReleaseVersion(file.bytes);
 }
 
 } // namespace
@@ -53,11 +52,12 @@ RunnableRuntime examineRunnableRuntime(const RuntimeSource &runtime, const std::
         throw UsageError(needer + " needs the runtime's own bin/java, and " + java.string() +
                          " is not there.");
     checkRunsHere(java, "the runtime's", needer);
-    std::optional<std::string> version = releaseVersion(runnable.home);
+    const fs::path release = runnable.home / formats::kJavaReleaseFile;
+    std::optional<std::string> version = releaseVersion(release, needer);
     runnable.majorVersion = core::extractMajorVersion(version);
     if (runnable.majorVersion <= 0)
-        throw UsageError(needer + " needs the runtime's Java version, and " +
-                         (runnable.home / "release").string() + " names none (JAVA_VERSION).");
+        throw UsageError(needer + " needs the runtime's Java version, and " + release.string() +
+                         " names none (JAVA_VERSION).");
     if (runnable.majorVersion < 17)
         throw UsageError(needer + " needs a runtime of Java 17 or later; " +
                          runtime.folder.string() + " is Java " +
