@@ -54,7 +54,10 @@ std::optional<std::string> tmpFile(platform::Platform &platform) {
 }
 
 void applyJnlpMode(core::LaunchState &state, platform::Platform &platform) {
-    const std::string runtime = state.runtimePath.value_or("");
+    // The JNLP launcher's jars and policy live in the runtime's home, where its library
+    // was found: an in-bundle runtime's Contents/Home (or Contents/Home/jre), not its
+    // folder in PlugIns.
+    const std::string runtime = state.runtimeHome.value_or(state.runtimePath.value_or(""));
     state.appClassPath = sys::appendPathComponent(runtime, "lib/deploy.jar");
     const auto addOption = [&state](std::string option) {
         state.options.push_back({std::move(option), {"option", "JNLP mode", std::nullopt}});

@@ -64,6 +64,9 @@ struct LaunchState {
     std::optional<std::string> jnlpFileName; // the JVMJNLPLauncher value
     std::optional<std::string> runtimePath;
     std::optional<std::string> dylibPath;
+    // The home of the runtime whose library was found: the folder that holds the
+    // library's lib folder (Contents/Home, or Contents/Home/jre for a Java 8 JDK).
+    std::optional<std::string> runtimeHome;
     bool runtimeLocated = false; // the source was read and searched; the load comes next
     void *libraryHandle = nullptr;
     JLILaunchFunction jliLaunch = nullptr;

@@ -199,6 +199,22 @@ std::string systemDylibPath(platform::Platform &platform, const std::string &run
     return appendPathComponent(underJli, "libjli.dylib");
 }
 
+std::string runtimeHomeOf(const std::string &libraryPath) {
+    const auto parent = [](const std::string &path) {
+        const std::size_t slash = path.find_last_of('/');
+        return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+    };
+    const auto name = [](const std::string &path) {
+        const std::size_t slash = path.find_last_of('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    };
+    std::string folder = parent(libraryPath);
+    for (const std::string &lib : {folder, parent(folder), parent(parent(folder))})
+        if (name(lib) == "lib" && (lib == folder || name(folder) == "jli"))
+            return parent(lib);
+    return folder;
+}
+
 std::string runtimeLoadErrorReason(const LaunchState &state, platform::Platform &platform) {
     if (state.jvmRuntime || !state.jvmRequired)
         return platform.localizedString(formats::failure_key::JRELoadError);
@@ -216,6 +232,7 @@ void selectAndLoadRuntime(LaunchState &state, platform::Platform &platform) {
         locateBundledRuntime(state, platform);
     else
         locateSystemRuntime(state, platform);
+    state.runtimeHome = state.dylibPath ? runtimeHomeOf(*state.dylibPath) : state.runtimePath;
     state.runtimeLocated = true;
     loadLibrary(state, platform);
 }

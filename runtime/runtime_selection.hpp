@@ -11,7 +11,8 @@
 namespace runtime {
 
 // Reads JVMRuntime, JVMVersion, the JRE/JDK preferences and JVMJNLPLauncher, chooses
-// the runtime, and sets runtimePath, dylibPath, the library handle and jliLaunch.
+// the runtime, and sets runtimePath, dylibPath, runtimeHome, the library handle and
+// jliLaunch.
 // Throws the runtime load error (a LaunchError with a localized reason) when no
 // JLI_Launch can be resolved.
 void selectAndLoadRuntime(core::LaunchState &state, platform::Platform &platform);
@@ -28,6 +29,12 @@ std::optional<std::string> findBundledDylib(platform::Platform &platform,
 // 8's lib/<arch>/jli, libjli.dylib or else libjli.so, the first that is a file;
 // lib/jli/libjli.dylib (whose load then fails) when none is.
 std::string systemDylibPath(platform::Platform &platform, const std::string &runtimePath);
+
+// The home of the runtime a libjli belongs to: the folder above the lib folder that
+// holds it, directly (lib/libjli.so), in jli (lib/jli/libjli.so) or in an
+// architecture's folder (lib/amd64/jli/libjli.so). The library's own folder when the
+// path has no lib folder in those places.
+std::string runtimeHomeOf(const std::string &libraryPath);
 
 // The reason shown when the runtime cannot be loaded, from the bundle's localized
 // texts.

@@ -59,54 +59,73 @@ class FileCreationMask {
 };
 
 TEST(Jnlp, TheCommandLineForAnInBundleRuntimeIsExact) {
-    RecordingBundle bundle;
-    LaunchContext context = prepareLaunchContext(bundle);
-    bundle.writeFile("app.jnlp", "<jnlp/>\n");
-    bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
-                                 {"JVMDebug", true},
-                                 {"JVMJNLPLauncher", "app.jnlp"},
-                                 {"JVMMainClassName", "com.example.NotUsed"},
-                                 {"JVMOptions", texts({"-Dbundle.option=$APP_ROOT"})},
-                                 {"JVMArguments", texts({"--bundle-argument"})}}));
-    context.environment.emplace_back("TMPDIR", bundle.temp().mkdir("tmp").string());
-    RunResult result = bundle.run({.arguments = {"program"}, .environment = context.environment});
-    ASSERT_EQ(result.exitStatus, 0) << result.describe();
-    ASSERT_EQ(result.calls.size(), 1u) << result.describe();
-    const JliCall &call = result.calls[0];
-    std::vector<std::string> argv = call.arguments();
-    ASSERT_GE(argv.size(), 2u);
-    const std::string copy = argv[argv.size() - 2];
+    // The runtime's jars and policy come from its home, where its library was found:
+    // Contents/Home, or Contents/Home/jre for a Java 8 JDK; never from its folder in
+    // PlugIns, which holds no lib folder.
+    const struct {
+        JliLayout layout;
+        const char *home; // below the runtime's folder in PlugIns
+    } layouts[] = {
+        {JliLayout::LibJli, "/Contents/Home"},
+        {JliLayout::JreLibJli, "/Contents/Home/jre"},
+        {JliLayout::Lib, "/Contents/Home"},
+    };
+    for (const auto &l : layouts) {
+        SCOPED_TRACE(l.home);
+        Bundle bundle;
+        bundle.installRecordingRuntime("jre", l.layout);
+        LaunchContext context = prepareLaunchContext(bundle);
+        bundle.writeFile("app.jnlp", "<jnlp/>\n");
+        bundle.writeInfoPlist(
+            plist({{"JVMRuntime", "jre"},
+                   {"JVMDebug", true},
+                   {"JVMJNLPLauncher", "app.jnlp"},
+                   {"JVMMainClassName", "com.example.NotUsed"},
+                   {"JVMOptions", texts({"-Dbundle.option=$APP_ROOT", "-Druntime=$JVM_RUNTIME"})},
+                   {"JVMArguments", texts({"--bundle-argument"})}}));
+        context.environment.emplace_back("TMPDIR", bundle.temp().mkdir("tmp").string());
+        RunResult result =
+            bundle.run({.arguments = {"program"}, .environment = context.environment});
+        ASSERT_EQ(result.exitStatus, 0) << result.describe();
+        ASSERT_EQ(result.calls.size(), 1u) << result.describe();
+        const JliCall &call = result.calls[0];
+        std::vector<std::string> argv = call.arguments();
+        ASSERT_GE(argv.size(), 2u);
+        const std::string copy = argv[argv.size() - 2];
 
-    // The runtime's paths come from its folder in PlugIns itself, not its Contents/Home.
-    const std::string root = bundle.str();
-    const std::string runtime = root + "/Contents/PlugIns/jre";
-    std::vector<std::string> expected = {bundle.executable().string(),
-                                         "-Djava.library.path=" + root + "/Contents/MacOS"};
-    // No class path property: the launch context follows the library path directly.
-    expected.insert(expected.end(), context.entries.begin(), context.entries.end());
-    expected.insert(expected.end(),
-                    {
-                        "-Dbundle.option=" + root,
-                        "-classpath",
-                        runtime + "/lib/deploy.jar",
-                        "-Dsun.awt.warmup=true",
-                        "-Xverify:remote",
-                        "-Djnlpx.remove=true",
-                        "-DtrustProxy=true",
-                        "-Djava.security.policy=file:" + runtime + "/lib/security/javaws.policy",
-                        "-Xbootclasspath/a:" + runtime + "/lib/javaws.jar:" + runtime +
-                            "/lib/deploy.jar:" + runtime + "/lib/plugin.jar",
-                        "com.sun.javaws.Main",
-                        "--bundle-argument",
-                        copy,
-                        "program",
-                    });
-    EXPECT_THAT(argv, ElementsAreArray(expected));
-    EXPECT_TRUE(isCopyName(fs::path(copy).filename().string())) << copy;
-    EXPECT_EQ(call.appclassc, 1);
-    EXPECT_THAT(call.appclassv, ElementsAre(runtime + "/lib/deploy.jar"));
-    EXPECT_TRUE(result.logged(kLaunchTag + " Main Class Name: 'com.sun.javaws.Main'"))
-        << result.describe();
+        const std::string root = bundle.str();
+        const std::string folder = root + "/Contents/PlugIns/jre";
+        const std::string home = folder + l.home;
+        std::vector<std::string> expected = {bundle.executable().string(),
+                                             "-Djava.library.path=" + root + "/Contents/MacOS"};
+        // No class path property: the launch context follows the library path directly.
+        expected.insert(expected.end(), context.entries.begin(), context.entries.end());
+        expected.insert(expected.end(),
+                        {
+                            "-Dbundle.option=" + root,
+                            // $JVM_RUNTIME stays the runtime's folder.
+                            "-Druntime=" + folder,
+                            "-classpath",
+                            home + "/lib/deploy.jar",
+                            "-Dsun.awt.warmup=true",
+                            "-Xverify:remote",
+                            "-Djnlpx.remove=true",
+                            "-DtrustProxy=true",
+                            "-Djava.security.policy=file:" + home + "/lib/security/javaws.policy",
+                            "-Xbootclasspath/a:" + home + "/lib/javaws.jar:" + home +
+                                "/lib/deploy.jar:" + home + "/lib/plugin.jar",
+                            "com.sun.javaws.Main",
+                            "--bundle-argument",
+                            copy,
+                            "program",
+                        });
+        EXPECT_THAT(argv, ElementsAreArray(expected));
+        EXPECT_TRUE(isCopyName(fs::path(copy).filename().string())) << copy;
+        EXPECT_EQ(call.appclassc, 1);
+        EXPECT_THAT(call.appclassv, ElementsAre(home + "/lib/deploy.jar"));
+        EXPECT_TRUE(result.logged(kLaunchTag + " Main Class Name: 'com.sun.javaws.Main'"))
+            << result.describe();
+    }
 }
 
 TEST(Jnlp, TheCopyIsAPrivateExactFileWithAFreshNameInTheTemporaryFolder) {

@@ -159,8 +159,8 @@ TEST(RecordingRuntime, JNLPModeStartsTheRuntimesJNLPLauncherOnACopyOfTheFile) {
         bundle.run({.arguments = {"program"}, .environment = {{"TMPDIR", temporary.string()}}});
     ASSERT_EQ(result.calls.size(), 1u) << result.describe();
     const JliCall &call = result.calls[0];
-    const std::string runtime = bundle.str() + "/Contents/PlugIns/jre";
-    EXPECT_THAT(call.appclassv, ElementsAre(runtime + "/lib/deploy.jar"));
+    const std::string home = bundle.str() + "/Contents/PlugIns/jre/Contents/Home";
+    EXPECT_THAT(call.appclassv, ElementsAre(home + "/lib/deploy.jar"));
     EXPECT_TRUE(
         result.logged(kLaunchTag + " Will Require a JVM version '8' due to JNLP restrictions"));
 

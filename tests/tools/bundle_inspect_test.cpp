@@ -542,8 +542,9 @@ TEST_F(BundleInspect, HoldsBackTheSideEffectsOfTheLaunch) {
               fixture.path().string() + "/Contents/Missing");
     EXPECT_FALSE(report["workingDirectory"]["isFolder"].boolean());
     EXPECT_THAT(report["problems"].texts(), hasProblem("/Contents/Missing is not a folder"));
-    // The runtime has no deploy.jar, as no runtime after Java 8 has.
-    EXPECT_THAT(report["problems"].texts(), hasProblem("/Contents/PlugIns/rec/lib/deploy.jar"));
+    // The runtime has no deploy.jar in its home, as no runtime after Java 8 has.
+    EXPECT_THAT(report["problems"].texts(),
+                hasProblem("/Contents/PlugIns/rec/Contents/Home/lib/deploy.jar"));
     bool rewritten = false;
     for (const Json &variable : report["environment"].array())
         rewritten = rewritten || (variable["name"].text() == "VIEWER_DATA" &&

@@ -320,9 +320,11 @@ class Checker {
     }
 
     void checkJnlpRuntime() {
-        if (!info_->contains(formats::info_key::JVMJNLPLauncher) || !state_.runtimePath)
+        const std::optional<std::string> home =
+            state_.runtimeHome ? state_.runtimeHome : state_.runtimePath;
+        if (!info_->contains(formats::info_key::JVMJNLPLauncher) || !home)
             return;
-        std::string deployJar = sys::appendPathComponent(*state_.runtimePath, "lib/deploy.jar");
+        std::string deployJar = sys::appendPathComponent(*home, "lib/deploy.jar");
         if (provider_.fileKind(deployJar) != FileKind::File)
             add("JNLP mode needs " + deployJar +
                 ", which is not there: the JNLP launcher class lives in the deploy.jar of Java 8 "

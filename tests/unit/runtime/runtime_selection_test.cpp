@@ -279,6 +279,31 @@ TEST_F(RuntimeSelection, ALinuxJava8LoadsFromItsArchitectureFolder) {
     }
 }
 
+TEST(RuntimeHome, IsTheFolderAboveTheLibrarysLibFolder) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"/A/Contents/Home/lib/libjli.so", "/A/Contents/Home"},
+        {"/A/Contents/Home/lib/jli/libjli.dylib", "/A/Contents/Home"},
+        {"/A/Contents/Home/jre/lib/jli/libjli.dylib", "/A/Contents/Home/jre"},
+        {"/usr/lib/jvm/java-8/jre/lib/amd64/jli/libjli.so", "/usr/lib/jvm/java-8/jre"},
+        // No lib folder where a runtime keeps one: the library's own folder.
+        {"/A/libjli.so", "/A"},
+        {"/A/amd64/libjli.so", "/A/amd64"},
+        {"/libjli.so", "/"},
+    };
+    for (const auto &[library, home] : cases)
+        EXPECT_EQ(runtime::runtimeHomeOf(library), home) << library;
+}
+
+TEST_F(RuntimeSelection, TheHomeIsWhereTheLibraryWasFound) {
+    std::string dylib = plugIns() + "/rt/Contents/Home/jre/lib/jli/libjli.dylib";
+    dir.write("Viewer.app/Contents/PlugIns/rt/Contents/Home/jre/lib/jli/libjli.dylib", "");
+    loadable(dylib);
+    fake.info.set("JVMRuntime", Value("rt"));
+    select();
+    EXPECT_EQ(state.runtimePath, plugIns() + "/rt");
+    EXPECT_EQ(state.runtimeHome, plugIns() + "/rt/Contents/Home/jre");
+}
+
 TEST_F(RuntimeSelection, SystemDylibLineShowsTheStandardizedPathWhenDebugging) {
     std::string home = dir.mkdir("jdk-11.0.2.jdk/Contents/Home").string();
     dir.mkdir("other");
