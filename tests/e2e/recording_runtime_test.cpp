@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <pwd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace e2e {
@@ -458,6 +461,68 @@ TEST(RecordingRuntime, ASecondRunOnTheRuntimesOwnThreadDoesNotAskForPrivilegesAg
                             }),
               1)
         << result.describe();
+}
+
+TEST(RecordingRuntime, ThePrivilegedCopyReachesTheDisplay) {
+    // pkexec starts its program with a minimal environment: the copy it starts must
+    // still find the user's display. The stand-in pkexec first on PATH grants at once
+    // and runs its program as the real one does, with none of the caller's
+    // environment; asked again by the copy (which is no more root than the first run),
+    // it refuses, so the copy launches on the recording runtime.
+    std::vector<std::string> wrapper;
+    if (::geteuid() == 0) {
+        wrapper = {"unshare", "--user", "--map-user=1000", "--map-group=1000"};
+        std::vector<std::string> probe = wrapper;
+        probe.push_back("true");
+        if (runProgram(probe, {}, "/").exitStatus != 0)
+            GTEST_SKIP()
+                << "running as root and no user namespace can be made to run as another user";
+    }
+    Bundle bundle;
+    bundle.installRecordingRuntime("jre");
+    bundle.writeInfoPlist(
+        plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}, {"JVMRunPrivileged", true}}));
+    const fs::path tools = bundle.temp().mkdir("tools");
+    const fs::path asked = tools / "asked", copyRecord = tools / "copy-record.txt";
+    const fs::path pkexec = bundle.temp().write(
+        "tools/pkexec",
+        "#!/bin/sh\n[ -e '" + asked.string() +
+            "' ] && exit 126\nprintf '%s\\n' "
+            "\"$@\" > '" +
+            asked.string() + "'\nexec /usr/bin/env -i PATH='" + tools.string() +
+            ":/usr/bin:/bin' RECORDING_JLI_OUT='" + copyRecord.string() +
+            "' RECORDING_JLI_ENV=DISPLAY,XAUTHORITY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR "
+            "\"$@\"\n");
+    fs::permissions(pkexec, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    const char *path = std::getenv("PATH");
+    const std::string authority = bundle.temp().str() + "/a b/$(touch PWNED)'.Xauthority";
+    RunResult result = bundle.run({
+        .environment = {{"PATH", tools.string() + ":" + (path ? path : "/usr/bin:/bin")},
+                        {"DISPLAY", ":7"},
+                        {"XAUTHORITY", authority},
+                        {"XDG_RUNTIME_DIR", "/run/user/1000"}},
+        .wrapper = wrapper,
+    });
+    EXPECT_EQ(result.exitStatus, 0) << result.describe();
+    EXPECT_TRUE(result.calls.empty()) << "the first run starts no JVM of its own";
+
+    // The copy runs in the background; it has launched once its record is complete.
+    std::string record;
+    for (int i = 0; i < 600 && !record.ends_with("end\n"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        record = fs::exists(copyRecord) ? testing_support::readFile(copyRecord) : "";
+    }
+    std::vector<JliCall> calls = parseRecording(record);
+    ASSERT_EQ(calls.size(), 1u) << "the copy did not launch; pkexec was asked for:\n"
+                                << (fs::exists(asked) ? testing_support::readFile(asked) : "")
+                                << result.describe();
+    EXPECT_EQ(calls[0].environment["DISPLAY"], ":7");
+    EXPECT_EQ(calls[0].environment["XAUTHORITY"], authority);
+    EXPECT_EQ(calls[0].environment["XDG_RUNTIME_DIR"], "/run/user/1000");
+    EXPECT_EQ(calls[0].environment["WAYLAND_DISPLAY"], std::nullopt) << "unset stays unset";
+    EXPECT_FALSE(fs::exists(bundle.temp().path() / "PWNED"));
+    EXPECT_FALSE(fs::exists(bundle.home() / "PWNED"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "formats/apple_script_parser.hpp"
 #include "launcher/bundle_configuration.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "support/environment_values.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using formats::privilegedShellCommand;
 using formats::unescapeAppleScriptString;
+using testing_support::EnvironmentValues;
 using testing_support::readFile;
 using testing_support::TempDir;
 
@@ -121,7 +123,13 @@ std::string script(const std::string &command) {
            " with administrator privileges";
 }
 
+constexpr const char *kDisplayVariables[] = {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY",
+                                             "XDG_RUNTIME_DIR"};
+
 TEST(AppleScriptStandIn, RunsTheCommandThroughPkexecAndReportsItsSuccess) {
+    EnvironmentValues noDisplay;
+    for (const char *name : kDisplayVariables)
+        noDisplay.set(name, nullptr);
     ToolFolderOnPath tools;
     const std::string record = tools.dir.str() + "/pkexec-arguments";
     // A pkexec that grants at once: it records what it was asked to run and runs it
@@ -142,6 +150,74 @@ TEST(AppleScriptStandIn, RunsTheCommandThroughPkexecAndReportsItsSuccess) {
     EXPECT_FALSE(platform.runAppleScript("do shell script \"true\""));
     EXPECT_FALSE(platform.runAppleScript(R"(display dialog "hello")"));
     EXPECT_FALSE(fs::exists(record)) << "pkexec must not run for another form";
+}
+
+TEST(AppleScriptStandIn, HandsTheDisplayOnToThePrivilegedCommandAsItsOwnArguments) {
+    // pkexec starts its program with a minimal environment: the display variables that
+    // are set reach the command through env, each NAME=value one argument that no
+    // shell reads, whatever it holds; an unset one is not made up.
+    const std::string hostile = ":0 $(touch PWNED1) `touch PWNED2` ' \" ; touch PWNED3\nx";
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, std::optional<std::string>>> values;
+    } cases[] = {
+        {"an X11 session",
+         {{"DISPLAY", ":0"}, {"XAUTHORITY", "/run/user/1000/.mutter-Xwaylandauth.AB12"}}},
+        {"a Wayland session",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}}},
+        {"all four, one hostile",
+         {{"DISPLAY", hostile},
+          {"XAUTHORITY", "/home/a b/.Xauthority"},
+          {"WAYLAND_DISPLAY", "wayland-1"},
+          {"XDG_RUNTIME_DIR", "/run/user/1000"}}},
+        {"set but empty", {{"DISPLAY", ""}}},
+        {"none", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvironmentValues display;
+        for (const char *name : kDisplayVariables)
+            display.set(name, nullptr);
+        for (const auto &[name, value] : c.values)
+            display.set(name, value ? value->c_str() : nullptr);
+        ToolFolderOnPath tools;
+        const std::string record = tools.dir.str() + "/pkexec-arguments";
+        const std::string seen = tools.dir.str() + "/seen";
+        // As the real one: the program runs with none of the caller's environment.
+        tools.add("pkexec", "printf '%s\\n' \"$@\" > '" + record + "'\ncd '" + tools.dir.str() +
+                                "' && exec /usr/bin/env -i PATH=/usr/bin:/bin \"$@\"\n");
+        platform::posix::PosixPlatform platform("/nonexistent/exe");
+        const std::string command = "/usr/bin/env > '" + seen + "'";
+        ASSERT_TRUE(platform.runAppleScript(script(command)));
+
+        std::string expected;
+        std::string environment = "PATH=/usr/bin:/bin\n";
+        if (!c.values.empty())
+            expected += "/usr/bin/env\n";
+        for (const char *name : kDisplayVariables)
+            for (const auto &[setName, value] : c.values)
+                if (std::string(setName) == name) {
+                    expected += std::string(name) + "=" + *value + "\n";
+                    environment += std::string(name) + "=" + *value + "\n";
+                }
+        expected += "/bin/sh\n-c\n" + command + "\n";
+        EXPECT_EQ(readFile(record), expected);
+        // What the command's own environment holds besides what the shell adds.
+        std::string kept;
+        std::string lines = readFile(seen);
+        for (const char *name :
+             {"PATH", "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+            for (std::size_t at = 0;
+                 (at = lines.find(std::string(name) + "=", at)) != std::string::npos; ++at)
+                if (at == 0 || lines[at - 1] == '\n')
+                    kept += lines.substr(at, lines.find('\n', at) - at + 1);
+        if (std::string(c.what) != "all four, one hostile")
+            EXPECT_EQ(kept, environment);
+        else
+            EXPECT_NE(lines.find("DISPLAY=" + hostile + "\n"), std::string::npos) << lines;
+        for (const char *planted : {"PWNED1", "PWNED2", "PWNED3"})
+            EXPECT_FALSE(fs::exists(tools.dir.path() / planted)) << planted;
+    }
 }
 
 TEST(AppleScriptStandIn, DismissedOrRefusedOrMissingPkexecIsAFailedScript) {
