@@ -118,41 +118,79 @@ std::string inflateRaw(ZipFile &zip, const std::string &compressed, std::uint64_
 
 } // namespace
 
-std::optional<std::string> readJarManifest(const fs::path &jar) {
-    ZipFile zip(jar);
+namespace {
+
+struct DirectoryEntry {
+    std::string name;
+    std::uint64_t method = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+    std::uint64_t localOffset = 0;
+};
+
+// Calls `visit` with each entry of the central directory, in order, until it returns
+// false.
+template <typename Visit> void forEachEntry(ZipFile &zip, Visit visit) {
     const Directory directory = findDirectory(zip);
     const std::string entries = zip.read(directory.offset, directory.size);
     for (std::size_t at = 0; at + 46 <= entries.size();) {
         if (little(entries, at, 4) != kDirectoryEntry)
             zip.fail("is not a zip file (its directory is damaged)");
-        const std::uint64_t method = little(entries, at + 10, 2);
-        const std::uint64_t compressedSize = little(entries, at + 20, 4);
-        const std::uint64_t size = little(entries, at + 24, 4);
+        DirectoryEntry entry;
+        entry.method = little(entries, at + 10, 2);
+        entry.compressedSize = little(entries, at + 20, 4);
+        entry.size = little(entries, at + 24, 4);
         const std::size_t nameLength = little(entries, at + 28, 2);
         const std::size_t extraLength = little(entries, at + 30, 2);
         const std::size_t commentLength = little(entries, at + 32, 2);
-        const std::uint64_t localOffset = little(entries, at + 42, 4);
+        entry.localOffset = little(entries, at + 42, 4);
         if (at + 46 + nameLength > entries.size())
             zip.fail("is not a zip file (its directory is damaged)");
-        const std::string name = entries.substr(at + 46, nameLength);
+        entry.name = entries.substr(at + 46, nameLength);
         at += 46 + nameLength + extraLength + commentLength;
-        if (!isManifestName(name))
-            continue;
-        if (size > kLargestManifest || compressedSize > kLargestManifest)
-            zip.fail("has a manifest too large to read");
-        const std::string local = zip.read(localOffset, 30);
-        if (little(local, 0, 4) != kLocalHeader)
-            zip.fail("is not a zip file (an entry's header is missing)");
-        const std::uint64_t dataOffset =
-            localOffset + 30 + little(local, 26, 2) + little(local, 28, 2);
-        const std::string data = zip.read(dataOffset, compressedSize);
-        if (method == 0)
-            return data;
-        if (method == 8)
-            return inflateRaw(zip, data, size);
-        zip.fail("has a manifest stored in a way jars do not use");
+        if (!visit(entry))
+            return;
     }
-    return std::nullopt;
+}
+
+std::string manifestData(ZipFile &zip, const DirectoryEntry &entry) {
+    if (entry.size > kLargestManifest || entry.compressedSize > kLargestManifest)
+        zip.fail("has a manifest too large to read");
+    const std::string local = zip.read(entry.localOffset, 30);
+    if (little(local, 0, 4) != kLocalHeader)
+        zip.fail("is not a zip file (an entry's header is missing)");
+    const std::uint64_t dataOffset =
+        entry.localOffset + 30 + little(local, 26, 2) + little(local, 28, 2);
+    std::string data = zip.read(dataOffset, entry.compressedSize);
+    if (entry.method == 0)
+        return data;
+    if (entry.method == 8)
+        return inflateRaw(zip, data, entry.size);
+    zip.fail("has a manifest stored in a way jars do not use");
+}
+
+} // namespace
+
+std::optional<std::string> readJarManifest(const fs::path &jar) {
+    ZipFile zip(jar);
+    std::optional<std::string> manifest;
+    forEachEntry(zip, [&](const DirectoryEntry &entry) {
+        if (!isManifestName(entry.name))
+            return true;
+        manifest = manifestData(zip, entry);
+        return false;
+    });
+    return manifest;
+}
+
+std::vector<std::string> readJarEntryNames(const fs::path &jar) {
+    ZipFile zip(jar);
+    std::vector<std::string> names;
+    forEachEntry(zip, [&names](const DirectoryEntry &entry) {
+        names.push_back(entry.name);
+        return true;
+    });
+    return names;
 }
 
 namespace {
@@ -207,7 +245,30 @@ bool isClassPathAttribute(const std::string &line) {
     return true;
 }
 
+bool hasAttributeName(const std::string &line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':')
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) !=
+            std::tolower(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::optional<std::string> manifestAttribute(const std::string &manifest, std::string_view name) {
+    for (const std::string &line : mainSectionLines(manifest)) {
+        if (!hasAttributeName(line, name))
+            continue;
+        const std::string value = line.substr(name.size() + 1);
+        const std::size_t first = value.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            return std::string();
+        return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+    }
+    return std::nullopt;
+}
 
 std::vector<std::string> manifestClassPath(const std::string &manifest) {
     // The separators the JVM splits a Class-Path at.

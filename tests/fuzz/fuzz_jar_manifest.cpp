@@ -31,13 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (const auto manifest = formats::readJarManifest(path)) {
             for (const std::string &entry : formats::manifestClassPath(*manifest))
                 (void)formats::isAbsoluteClassPathEntry(entry);
+            (void)formats::manifestAttribute(*manifest, "Main-Class");
         }
     } catch (const std::exception &) {
         // Refused, with a reason: what the reader is for.
+    }
+    try {
+        (void)formats::readJarEntryNames(path);
+    } catch (const std::exception &) {
     }
     // The manifest text alone, as a jar's own bytes would be.
     const std::string text(reinterpret_cast<const char *>(data), size);
     for (const std::string &entry : formats::manifestClassPath(text))
         (void)formats::isAbsoluteClassPathEntry(entry);
+    (void)formats::manifestAttribute(text, "Main-Class");
     return 0;
 }

@@ -3,6 +3,7 @@
 // the child's own), and a bundle made by bundle-make must still start.
 #include "build_kind.hpp"
 #include "hello_bundle.hpp"
+#include "jar_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
 
@@ -100,7 +101,7 @@ TEST_F(BaseSystem, TheLauncherNeedsNeitherLibplistNorTheCppRuntimeOfTheSystem) {
     const fs::path runtime = root / "recording-runtime";
     fs::create_directories(runtime / "lib");
     fs::copy_file(*recording, runtime / "lib/libjli.so");
-    temp.write("app.jar", "PK\x05\x06");
+    writeJarWithClasses(root / "app.jar", "Manifest-Version: 1.0\n", {"org.example.Main"});
     const fs::path bundle = root / "App.app";
     ToolRun made =
         run({BuildPaths::bundleMake(), "--name", "App", "--identifier", "org.example.app", "--jar",

@@ -2,6 +2,7 @@
 // machine's JDK and on the recording libjli; every refusal leaves nothing behind.
 #include "build_kind.hpp"
 #include "formats/plist_reader.hpp"
+#include "formats/plist_writer.hpp"
 #include "formats/strings_file.hpp"
 #include "jar_writer.hpp"
 #include "json_reader.hpp"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
@@ -90,7 +92,8 @@ class BundleMake : public testing::Test {
         root = fs::canonical(temp.path());
         fs::create_directories(root / "home");
         jar = (root / "input/app.jar").string();
-        writeJar(jar, "Manifest-Version: 1.0\r\n\r\n");
+        writeJarWithClasses(jar, "Manifest-Version: 1.0\r\nMain-Class: org.example.Main\r\n\r\n",
+                            {"org.example.Main", "org.example.Other"});
     }
 
     std::vector<std::string> makeCommand(const fs::path &output) const {
@@ -236,10 +239,10 @@ TEST_F(BundleMake, WritesTheLayoutTheLauncherReadsAndCopiesTheRuntime) {
     for (const char *development :
          {"jmods/java.base.jmod", "include/jni.h", "man/man1/java.1", "demo/README", "lib/src.zip"})
         temp.write("runtimes/fake-jdk/" + std::string(development), "development only");
-    temp.write("jars/b.jar", "b");
-    temp.write("jars/a.jar", "a");
+    writeJar(root / "jars/b.jar", "Manifest-Version: 1.0\n");
+    writeJar(root / "jars/a.jar", "Manifest-Version: 1.0\n");
     temp.write("jars/notes.txt", "not a jar");
-    temp.write("input/z.jar", "z");
+    writeJar(root / "input/z.jar", "Manifest-Version: 1.0\n");
 
     const fs::path bundle = root / "Viewer.app";
     ToolRun made = run({BuildPaths::bundleMake(),
@@ -418,7 +421,7 @@ TEST_F(BundleMake, WritesTheKeyOfEachWayToStart) {
     // escaped space) names the other jars, one of them only through another jar.
     writeJar(root / "chain/launcher.jar",
              "Manifest-Version: 1.0\r\nClass-Path: app.jar one%20tw\r\n "
-             "o.jar next.jar\r\n\r\n",
+             "o.jar next.jar\r\nMain-Class: org.example.Main\r\n\r\n",
              /*deflated=*/true);
     writeJar(root / "chain/one two.jar", "Manifest-Version: 1.0\n");
     writeJar(root / "chain/next.jar", "Manifest-Version: 1.0\nClass-Path: ./third.jar\n");
@@ -576,7 +579,6 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     fs::create_directories(root / "NotABundle.app");
     temp.write("input/app.zip", "PK");
     temp.write("runtimes/ok/lib/libjli.so", "a library");
-    temp.write("jars/a.jar", "a");
     temp.write("dangling/ok.jar", "a");
     fs::create_symlink(root / "nowhere.jar", root / "dangling/gone.jar");
     writeJar(root / "input/launcher.jar", "Manifest-Version: 1.0\r\nClass-Path: lib.jar\r\n\r\n");
@@ -595,6 +597,7 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     temp.write("Notes.app/Contents/Info.plist", "<plist/>");
     temp.write("Notes.app/Contents/notes/todo.txt", "keep me");
     fs::create_symlink("Existing.app", root / "Link.app");
+    writeJarWithClasses(root / "jars/a.jar", "Manifest-Version: 1.0\n", {"org.example.Main"});
 
     using Edit = std::function<void(std::vector<std::string> &)>;
     auto set = [](const std::string &option, const std::string &value) -> Edit {
@@ -740,6 +743,228 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
         EXPECT_EQ(treeListing(root), before) << c.what;
         EXPECT_EQ(sortedNames(root / "with:colon"), std::vector<std::string>{}) << c.what;
     }
+}
+
+// What the jars need, checked before anything is written: the main class in a jar, and
+// what the manifests' Class-Path entries name, through the chain. A jar named that is
+// on this machine is refused until it is given or left out; one that is nowhere, or a
+// folder, is a warning.
+TEST_F(BundleMake, RefusesOrWarnsOfWhatTheJarsNeed) {
+    const fs::path system = root / "system"; // as /usr/share/java
+    const std::string manifest = "Manifest-Version: 1.0\n";
+    auto jarAt = [&](const fs::path &path, const std::string &extra,
+                     const std::vector<std::string> &classes = {}) {
+        writeJarWithClasses(path, manifest + extra, classes);
+        return path.string();
+    };
+    jarAt(system / "antlr.jar", "", {"org.antlr.Parser"});
+    const std::string tool =
+        jarAt(system / "tool.jar", "Class-Path: antlr.jar\n", {"org.example.Tool"});
+    const std::string chain =
+        jarAt(system / "chain-a.jar", "Class-Path: chain-b.jar\n", {"org.example.Chain"});
+    jarAt(system / "chain-b.jar", "Class-Path: chain-c.jar\n");
+    jarAt(system / "chain-c.jar", "");
+    const std::string absolute =
+        jarAt(root / "input/abs.jar", "Class-Path: " + (system / "antlr.jar").string() + "\n",
+              {"org.example.Abs"});
+    const std::string optional =
+        jarAt(root / "input/optional.jar", "Class-Path: missing.jar\n", {"org.example.Opt"});
+    fs::create_directories(root / "input/classes");
+    const std::string folder =
+        jarAt(root / "input/folder.jar", "Class-Path: classes/\n", {"org.example.Folder"});
+    const std::string noMain = jarAt(root / "input/nomain.jar", "");
+    const std::string goneMain =
+        jarAt(root / "input/gone-main.jar", "Main-Class: org.example.Gone\n", {"org.example.Main"});
+    const std::string dep = jarAt(root / "input/dep.jar", "");
+    const std::string launcher =
+        jarAt(root / "input/launcher-sys.jar",
+              "Main-Class: org.example.Main\nClass-Path: " + (system / "dep.jar").string() +
+                  " app.jar dep.jar\n");
+    const std::string notZip = temp.write("input/notzip.jar", "not a zip").string();
+
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        int exitStatus;
+        std::string message; // empty: no warning either
+    };
+    const Case cases[] = {
+        {"a misspelt main class",
+         {"--jar", jar, "--main-class", "org.example.Mian"},
+         2,
+         "The main class org.example.Mian is in none of the jars (app.jar); the nearest class "
+         "there is org.example.Main."},
+        {"a main class without its package",
+         {"--jar", jar, "--main-class", "Main"},
+         2,
+         "the nearest class there is org.example.Main"},
+        {"a main class named as its file",
+         {"--jar", jar, "--main-class", "org/example/Main.class"},
+         2,
+         "name the class without .class"},
+        {"a main class written with slashes",
+         {"--jar", jar, "--main-class", "org/example/Main"},
+         0,
+         ""},
+        {"a JAR launcher without Main-Class",
+         {"--jar-launcher", noMain},
+         2,
+         "The JAR launcher nomain.jar names no Main-Class in its manifest"},
+        {"a JAR launcher whose Main-Class is in no jar",
+         {"--jar-launcher", goneMain},
+         2,
+         "The main class org.example.Gone is in none of the jars (gone-main.jar); the nearest "
+         "class there is org.example.Main."},
+        {"a dependency beside the jar, not given",
+         {"--jar", tool, "--main-class", "org.example.Tool"},
+         2,
+         "  tool.jar names antlr.jar: " + (system / "antlr.jar").string() + "\nAdd --jar " +
+             (system / "antlr.jar").string() +
+             "; or, for a jar the application runs without, "
+             "--leave-out NAME."},
+        {"that dependency given",
+         {"--jar", tool, "--jar", (system / "antlr.jar").string(), "--main-class",
+          "org.example.Tool"},
+         0,
+         ""},
+        {"that dependency left out on purpose",
+         {"--jar", tool, "--leave-out", "antlr.jar", "--main-class", "org.example.Tool"},
+         0,
+         ""},
+        {"a dependency named by its system path",
+         {"--jar", absolute, "--main-class", "org.example.Abs"},
+         2,
+         "abs.jar names " + (system / "antlr.jar").string() + ": "},
+        {"the dependencies of a dependency",
+         {"--jar", chain, "--main-class", "org.example.Chain"},
+         2,
+         "Add --jar " + (system / "chain-b.jar").string() + " --jar " +
+             (system / "chain-c.jar").string()},
+        {"a dependency found nowhere",
+         {"--jar", optional, "--main-class", "org.example.Opt"},
+         0,
+         "warning: optional.jar names missing.jar in its manifest's Class-Path, and it is "
+         "neither given nor on this machine (" +
+             (root / "input/missing.jar").string() + ")"},
+        {"a folder named as a dependency",
+         {"--jar", folder, "--main-class", "org.example.Folder"},
+         0,
+         "warning: folder.jar names the folder " + (root / "input/classes").string()},
+        {"a jar that is no zip file",
+         {"--jar", jar, "--jar", notZip, "--main-class", "org.example.Main"},
+         2,
+         "The jar " + notZip + " is not a zip file"},
+        {"a JAR launcher naming a system copy ahead of the bundled one",
+         {"--jar", dep, "--jar", jar, "--jar-launcher", launcher},
+         0,
+         "warning: The manifest of launcher-sys.jar names " + (system / "dep.jar").string() +
+             ": on a machine that has it, the JVM loads it ahead of the bundled dep.jar. Give "
+             "--main-class instead of --jar-launcher"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> command = {BuildPaths::bundleMake(),
+                                            "--name",
+                                            "App",
+                                            "--identifier",
+                                            "org.example.app",
+                                            "--output",
+                                            (root / "App.app").string()};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        const std::vector<std::string> before = treeListing(root);
+        ToolRun made = run(command);
+        EXPECT_EQ(made.exitStatus, c.exitStatus) << c.what << "\n" << made.describe();
+        if (c.message.empty())
+            EXPECT_THAT(made.standardError, Not(HasSubstr("warning"))) << c.what;
+        else
+            EXPECT_THAT(made.standardError, HasSubstr(c.message)) << c.what;
+        if (c.exitStatus != 0) {
+            EXPECT_EQ(treeListing(root), before) << c.what;
+        }
+        fs::remove_all(root / "App.app");
+    }
+}
+
+// A main class that only the runtime's modules hold is there; one that neither the jars
+// nor the modules hold is refused, as the runtime's own java launcher finds them.
+TEST_F(BundleMake, LooksForTheMainClassInTheModulesOfTheRuntime) {
+    auto jdk = BuildPaths::jdkHome();
+    if (!jdk)
+        GTEST_SKIP() << "no JDK in this build";
+    auto command = [&](const std::string &mainClass) {
+        std::vector<std::string> args = makeCommand(root / "App.app");
+        *(std::find(args.begin(), args.end(), "--main-class") + 1) = mainClass;
+        args.insert(args.end(), {"--runtime", *jdk, "--link-runtime"});
+        return args;
+    };
+    ToolRun made = run(command("com.sun.tools.javac.Main"));
+    EXPECT_EQ(made.exitStatus, 0) << made.describe();
+    ToolRun refused = run(command("org.example.Nowhere"));
+    EXPECT_EQ(refused.exitStatus, 2) << refused.describe();
+    EXPECT_THAT(refused.standardError, HasSubstr("The main class org.example.Nowhere is in none "
+                                                 "of the jars (app.jar) nor in the modules of "
+                                                 "the runtime " +
+                                                 *jdk));
+}
+
+// Debian's jars name their dependencies by system path, and the JVM opens such a copy
+// right after the jar that names it. bundle-make puts the bundled copy first, so that
+// it wins on a machine that has the system copy too; bundle-inspect names a class path
+// that lets the system copy win.
+TEST_F(BundleMake, TheBundledCopyWinsOverTheSystemCopyAManifestNames) {
+    auto jdk = BuildPaths::jdkHome();
+    if (!jdk)
+        GTEST_SKIP() << "no JDK in this build";
+    const fs::path source = root / "src/Which.java";
+    temp.write("src/Which.java",
+               "public class Which { public static void main(String[] a) throws Exception {"
+               " System.out.println(new String(Which.class.getResourceAsStream(\"/where.txt\")"
+               ".readAllBytes())); } }");
+    ToolRun compiled = run({(fs::path(*jdk) / "bin/javac").string(), "-d",
+                            (root / "classes").string(), source.string()});
+    ASSERT_EQ(compiled.exitStatus, 0) << compiled.describe();
+    const fs::path systemCopy = root / "system/dep.jar";
+    writeJarWithEntries(systemCopy, "Manifest-Version: 1.0\n", {{"where.txt", "system copy"}});
+    writeJarWithEntries(root / "input/dep.jar", "Manifest-Version: 1.0\n",
+                        {{"where.txt", "bundled copy"}});
+    writeJarWithEntries(root / "input/which.jar",
+                        "Manifest-Version: 1.0\nClass-Path: " + systemCopy.string() + "\n",
+                        {{"Which.class", readFile(root / "classes/Which.class")}});
+
+    const fs::path bundle = root / "Which.app";
+    ToolRun made = run({BuildPaths::bundleMake(), "--name", "Which", "--identifier",
+                        "org.example.which", "--jar", (root / "input/which.jar").string(), "--jar",
+                        (root / "input/dep.jar").string(), "--main-class", "Which", "--runtime",
+                        *jdk, "--link-runtime", "--output", bundle.string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    EXPECT_EQ(infoValue(readInfo(bundle), "JVMClassPath"),
+              "[$APP_ROOT/Contents/Java/dep.jar | $APP_ROOT/Contents/Java/which.jar]");
+    auto started = [&] {
+        return run({(bundle / "Contents/MacOS/Which").string()},
+                   isolatedEnvironment(root / "home"));
+    };
+    auto problems = [&] {
+        ToolRun inspected = run({BuildPaths::bundleInspect(), "--json", bundle.string()},
+                                isolatedEnvironment(root / "home"));
+        std::string all;
+        for (const std::string &problem : parseJson(inspected.standardOutput)["problems"].texts())
+            all += problem + "\n";
+        return all;
+    };
+    EXPECT_EQ(started().standardOutput, "bundled copy\n");
+    EXPECT_THAT(problems(), Not(HasSubstr("dep.jar")));
+
+    // The order the jars were given in: the system copy wins, and bundle-inspect says so.
+    formats::Dictionary info = readInfo(bundle);
+    info.set("JVMClassPath", formats::Array{formats::Value("$APP_ROOT/Contents/Java/which.jar"),
+                                            formats::Value("$APP_ROOT/Contents/Java/dep.jar")});
+    fs::remove(bundle / "Contents/Info.plist");
+    std::ofstream(bundle / "Contents/Info.plist")
+        << formats::writePropertyList(info, formats::PlistFormat::Xml);
+    EXPECT_EQ(started().standardOutput, "system copy\n");
+    EXPECT_THAT(problems(), HasSubstr("names '" + systemCopy.string() +
+                                      "' in its Class-Path: on machines that have it (this one "
+                                      "does), the JVM loads that copy ahead of the bundled " +
+                                      (bundle / "Contents/Java/dep.jar").string()));
 }
 
 // The names of the sections of a 64-bit ELF file in this machine's byte order; empty
@@ -1168,9 +1393,14 @@ TEST_F(BundleMake, AFullDiskNamesTheFileBeingWrittenAndLeavesNothingBehind) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bigJar = temp.write("input/big.jar", std::string(c.jarBytes, 'j'));
+        // A jar of that size: one class file takes what its zip records do not.
+        const fs::path bigJar = root / "input/big.jar";
+        writeJarWithClasses(bigJar, "", {"org.example.Main"}, "");
+        const std::size_t records = fs::file_size(bigJar);
+        writeJarWithClasses(bigJar, "", {"org.example.Main"},
+                            std::string(c.jarBytes > records ? c.jarBytes - records : 0, 'j'));
         std::vector<std::string> command = makeCommand(disk / "App.app");
-        *(std::find(command.begin(), command.end(), jar)) = bigJar;
+        *(std::find(command.begin(), command.end(), jar)) = bigJar.string();
         ToolRun result = onSmallDisk(c.pages * page / 1024, command);
         if (result.exitStatus == 97)
             GTEST_SKIP() << "a tmpfs cannot be mounted here: " << result.standardError;

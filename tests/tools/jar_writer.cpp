@@ -2,9 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace tools_test {
 
@@ -46,59 +48,88 @@ std::string deflate(const std::string &bytes) {
 
 } // namespace
 
-void writeJar(const std::filesystem::path &path, const std::string &manifest, bool deflated) {
-    const std::string name = "META-INF/MANIFEST.MF";
-    const std::uint32_t crc = crc32Of(manifest);
-    const auto size = static_cast<std::uint32_t>(manifest.size());
-    const std::string data = deflated ? deflate(manifest) : manifest;
-    const auto stored = static_cast<std::uint32_t>(data.size());
-    const std::uint32_t method = deflated ? 8 : 0;
-    const auto nameLength = static_cast<std::uint32_t>(name.size());
+namespace {
 
+void writeZip(const std::filesystem::path &path, const std::vector<ZipEntry> &entries,
+              bool deflated) {
     std::string zip;
-    put(zip, 0x04034b50, 4); // local header, no flags
-    put(zip, 20, 2);
-    put(zip, 0, 2);
-    put(zip, method, 2);
-    put(zip, 0, 4); // time and date
-    put(zip, crc, 4);
-    put(zip, stored, 4);
-    put(zip, size, 4);
-    put(zip, nameLength, 2);
-    put(zip, 0, 2);
-    zip += name + data;
+    std::string directory;
+    for (const ZipEntry &entry : entries) {
+        const std::uint32_t crc = crc32Of(entry.bytes);
+        const auto size = static_cast<std::uint32_t>(entry.bytes.size());
+        const std::string data = deflated ? deflate(entry.bytes) : entry.bytes;
+        const auto stored = static_cast<std::uint32_t>(data.size());
+        const std::uint32_t method = deflated ? 8 : 0;
+        const auto nameLength = static_cast<std::uint32_t>(entry.name.size());
+        const auto localOffset = static_cast<std::uint32_t>(zip.size());
 
+        put(zip, 0x04034b50, 4); // local header, no flags
+        put(zip, 20, 2);
+        put(zip, 0, 2);
+        put(zip, method, 2);
+        put(zip, 0, 4); // time and date
+        put(zip, crc, 4);
+        put(zip, stored, 4);
+        put(zip, size, 4);
+        put(zip, nameLength, 2);
+        put(zip, 0, 2);
+        zip += entry.name + data;
+
+        put(directory, 0x02014b50, 4);
+        put(directory, 20, 2);
+        put(directory, 20, 2);
+        put(directory, 0, 2);
+        put(directory, method, 2);
+        put(directory, 0, 4);
+        put(directory, crc, 4);
+        put(directory, stored, 4);
+        put(directory, size, 4);
+        put(directory, nameLength, 2);
+        put(directory, 0, 2); // extra
+        put(directory, 0, 2); // comment
+        put(directory, 0, 2); // disk
+        put(directory, 0, 2); // internal attributes
+        put(directory, 0, 4); // external attributes
+        put(directory, localOffset, 4);
+        directory += entry.name;
+    }
     const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
-    put(zip, 0x02014b50, 4);
-    put(zip, 20, 2);
-    put(zip, 20, 2);
-    put(zip, 0, 2);
-    put(zip, method, 2);
-    put(zip, 0, 4);
-    put(zip, crc, 4);
-    put(zip, stored, 4);
-    put(zip, size, 4);
-    put(zip, nameLength, 2);
-    put(zip, 0, 2); // extra
-    put(zip, 0, 2); // comment
-    put(zip, 0, 2); // disk
-    put(zip, 0, 2); // internal attributes
-    put(zip, 0, 4); // external attributes
-    put(zip, 0, 4); // local header offset
-    zip += name;
-    const auto directorySize = static_cast<std::uint32_t>(zip.size()) - directoryOffset;
-
+    zip += directory;
+    const auto count = static_cast<std::uint32_t>(entries.size());
     put(zip, 0x06054b50, 4);
     put(zip, 0, 2);
     put(zip, 0, 2);
-    put(zip, 1, 2);
-    put(zip, 1, 2);
-    put(zip, directorySize, 4);
+    put(zip, count, 2);
+    put(zip, count, 2);
+    put(zip, static_cast<std::uint32_t>(directory.size()), 4);
     put(zip, directoryOffset, 4);
     put(zip, 0, 2);
 
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << zip;
+}
+
+} // namespace
+
+void writeJar(const std::filesystem::path &path, const std::string &manifest, bool deflated) {
+    writeZip(path, {{"META-INF/MANIFEST.MF", manifest}}, deflated);
+}
+
+void writeJarWithEntries(const std::filesystem::path &path, const std::string &manifest,
+                         std::vector<ZipEntry> entries) {
+    entries.insert(entries.begin(), {"META-INF/MANIFEST.MF", manifest});
+    writeZip(path, entries, false);
+}
+
+void writeJarWithClasses(const std::filesystem::path &path, const std::string &manifest,
+                         const std::vector<std::string> &classes, const std::string &classBytes) {
+    std::vector<ZipEntry> entries = {{"META-INF/MANIFEST.MF", manifest}};
+    for (const std::string &name : classes) {
+        std::string entry = name;
+        std::replace(entry.begin(), entry.end(), '.', '/');
+        entries.push_back({entry + ".class", classBytes});
+    }
+    writeZip(path, entries, false);
 }
 
 } // namespace tools_test

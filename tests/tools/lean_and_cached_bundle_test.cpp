@@ -3,6 +3,7 @@
 // desktop work that needs service-loaded modules, start with the cache after being
 // moved, and start without it when it is stale or gone, their output their own.
 #include "formats/plist_reader.hpp"
+#include "jar_writer.hpp"
 #include "json_reader.hpp"
 #include "support/temp_dir.hpp"
 #include "sys/child_process.hpp"
@@ -356,7 +357,9 @@ class LeanAndCachedRefusals : public testing::Test {
   protected:
     void SetUp() override {
         root = fs::canonical(temp.path());
-        jar = temp.write("input/app.jar", "PK\x05\x06").string();
+        jar = (root / "input/app.jar").string();
+        writeJarWithClasses(jar, "Manifest-Version: 1.0\nMain-Class: org.example.Main\n",
+                            {"org.example.Main"});
         const std::string thisMachine = readFile("/proc/self/exe");
         // The start of a 64-bit Mach-O program, as a macOS runtime holds.
         const std::string macProgram =
@@ -508,12 +511,12 @@ TEST_F(LeanAndCachedRefusals, RefuseModulesTheJdkCannotResolve) {
         GTEST_SKIP() << "no JDK with javac and jar in this build";
     jar = *realJar;
     expectRefused("a jar requiring a module no JDK has",
-                  command({"--main-class", "org.example.Main", "--jar", *needsActivation, "--jlink",
+                  command({"--main-class", "DesktopWork", "--jar", *needsActivation, "--jlink",
                            "--runtime", *jdk}),
                   "the module java.activation is required by " + *needsActivation +
                       " (module needs.activation)");
     expectRefused("an added module the JDK lacks",
-                  command({"--main-class", "org.example.Main", "--jlink", "--add-modules",
+                  command({"--main-class", "DesktopWork", "--jlink", "--add-modules",
                            "java.sql,no.such.module", "--runtime", *jdk}),
                   "--add-modules no.such.module");
 }

@@ -256,37 +256,85 @@ class Checker {
     }
 
     // The JVM follows each jar's manifest Class-Path, relative to the jar's folder, and
-    // the manifests of the jars it names in turn.
+    // the manifests of the jars it names in turn: each jar named is opened right after
+    // the jar that names it, ahead of the class path entries after that jar. A system
+    // copy named by its absolute path that is opened before the bundled jar of the same
+    // name shadows the bundled one on every machine that has it.
     void checkManifestClassPaths() {
-        std::vector<fs::path> pending = classPathJars();
-        std::set<fs::path> seen(pending.begin(), pending.end());
-        while (!pending.empty()) {
-            const fs::path jar = pending.back();
-            pending.pop_back();
+        std::vector<fs::path> opened;
+        std::set<fs::path> seen;
+        struct SystemCopy {
+            std::string where;
+            fs::path path;
+        };
+        std::vector<SystemCopy> systemCopies;
+        auto open = [&](auto &self, const fs::path &jar) -> void {
+            if (!seen.insert(jar).second)
+                return;
+            opened.push_back(jar);
+            std::error_code error;
+            if (!fs::is_regular_file(jar, error))
+                return;
             std::optional<std::string> manifest;
             try {
                 manifest = formats::readJarManifest(jar);
             } catch (const std::exception &) {
-                continue; // not a zip: the JVM says so when it opens it
+                return; // not a zip: the JVM says so when it opens it
             }
             if (!manifest)
-                continue;
+                return;
+            const bool inBundle = isWithin(jar, bundle());
             for (const std::string &entry : formats::manifestClassPath(*manifest)) {
                 const std::string where =
                     "The manifest of " + jar.string() + " names '" + entry + "' in its Class-Path";
                 if (formats::isAbsoluteClassPathEntry(entry)) {
-                    add(where + ", an absolute place outside the bundle: it is there only on "
-                                "machines that have it.");
+                    if (!inBundle)
+                        continue; // a system jar naming others: not the bundle's doing
+                    if (entry.starts_with("/")) {
+                        systemCopies.push_back({where, fs::path(entry).lexically_normal()});
+                        self(self, fs::path(entry).lexically_normal());
+                    } else {
+                        add(where + ", an absolute place outside the bundle: it is there only "
+                                    "on machines that have it.");
+                    }
                     continue;
                 }
                 const fs::path named = (jar.parent_path() / entry).lexically_normal();
-                std::error_code error;
-                if (!fs::exists(named, error))
-                    add(where + ", and " + named.string() + " does not exist.");
-                else if (seen.insert(named).second && fs::is_regular_file(named, error))
-                    pending.push_back(named);
+                if (!fs::exists(named, error)) {
+                    if (inBundle)
+                        add(where + ", and " + named.string() + " does not exist.");
+                    continue;
+                }
+                self(self, named);
             }
+        };
+        for (const fs::path &jar : classPathJars())
+            open(open, jar);
+        auto position = [&opened](const fs::path &jar) {
+            return std::find(opened.begin(), opened.end(), jar) - opened.begin();
+        };
+        for (const SystemCopy &copy : systemCopies) {
+            std::optional<fs::path> bundled;
+            for (const fs::path &jar : opened)
+                if (isWithin(jar, bundle()) && jar.filename() == copy.path.filename())
+                    bundled = jar;
+            std::error_code error;
+            const bool here = fs::exists(copy.path, error);
+            if (!bundled)
+                add(copy.where + ", an absolute place outside the bundle: it is there only on "
+                                 "machines that have it.");
+            else if (position(copy.path) < position(*bundled))
+                add(copy.where + ": on machines that have it (this one " +
+                    (here ? "does" : "does not") +
+                    "), the JVM loads that copy ahead of the bundled " + bundled->string() +
+                    ", which it shadows; put the bundled jar before the jars whose manifests "
+                    "name it in JVMClassPath.");
         }
+    }
+
+    bool isWithin(const fs::path &path, const std::string &folder) const {
+        const std::string text = path.lexically_normal().string();
+        return text.starts_with(folder + "/");
     }
 
     // A link that leads out of the bundle works only on machines that have what it

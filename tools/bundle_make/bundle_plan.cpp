@@ -7,6 +7,8 @@
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/info_texts.hpp"
 #include "tools/bundle_make/input_checks.hpp"
+#include "tools/bundle_make/jar_dependencies.hpp"
+#include "tools/bundle_make/main_class_check.hpp"
 #include "tools/bundle_make/replaceable_bundle.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
@@ -497,6 +499,36 @@ void placeJavaFiles(const MakeOptions &options, CheckedInputs &checked) {
     }
 }
 
+// The main class is in the jars, and what their manifests name is in the bundle; the
+// jars placed in the order the class path takes them.
+void checkWhatTheJarsNeed(const MakeOptions &options, CheckedInputs &checked) {
+    BundlePlan &plan = checked.plan;
+    std::vector<BundledJar> jars;
+    for (const PlacedFile &file : plan.javaFiles)
+        if (endsWithJar(file.name) && file.name != checked.jnlp)
+            jars.push_back({file.source, file.name});
+    if (checked.jarLauncher) {
+        auto launcher = std::find_if(jars.begin(), jars.end(), [&](const BundledJar &jar) {
+            return jar.name == *checked.jarLauncher;
+        });
+        checkMainClass(jarLauncherMainClass(*launcher), jars, plan.runtime);
+    } else if (options.mainClass) {
+        checkMainClass(*options.mainClass, jars, plan.runtime);
+    }
+    JarDependencies dependencies = checkJarDependencies(jars, checked.jarLauncher, options.leftOut);
+    plan.warnings = std::move(dependencies.warnings);
+    std::vector<PlacedFile> ordered;
+    for (const std::string &name : dependencies.classPathOrder)
+        for (const PlacedFile &file : plan.javaFiles)
+            if (file.name == name)
+                ordered.push_back(file);
+    for (const PlacedFile &file : plan.javaFiles)
+        if (std::find(dependencies.classPathOrder.begin(), dependencies.classPathOrder.end(),
+                      file.name) == dependencies.classPathOrder.end())
+            ordered.push_back(file);
+    plan.javaFiles = std::move(ordered);
+}
+
 // Every refusal, in the order the user meets them: the choices made, the bundle's name
 // and identifier, the files to place, the runtime, the Info.plist values, then where
 // the launcher comes from and where the bundle goes.
@@ -510,6 +542,8 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     placeJavaFiles(options, checked);
     if (options.runtime)
         plan.runtime = examineRuntime(*options.runtime);
+    if (!options.jnlp)
+        checkWhatTheJarsNeed(options, checked);
     plan.linkRuntime = options.linkRuntime;
     plan.exactVersion = options.jnlp.has_value();
     checkInfoTexts(options);

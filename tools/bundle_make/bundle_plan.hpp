@@ -40,6 +40,7 @@ struct BundlePlan {
     std::optional<LeanRuntimePlan> leanRuntime; // jlink makes the runtime placed
     std::optional<TrainingPlan> training;       // a start-up cache is made
     std::vector<PlacedResource> resources;      // the icon among them
+    std::vector<std::string> warnings;          // for the packager, before the make
 };
 
 // Throws UsageError with the first thing wrong with the input.

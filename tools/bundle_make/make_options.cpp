@@ -58,6 +58,7 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--name", single(&MakeOptions::name, "--name"), {}},
         {"--identifier", single(&MakeOptions::identifier, "--identifier"), {}},
         {"--jar", repeated(&MakeOptions::jars), {}},
+        {"--leave-out", repeated(&MakeOptions::leftOut), {}},
         {"--main-class", single(&MakeOptions::mainClass, "--main-class"), {}},
         {"--jar-launcher", single(&MakeOptions::jarLauncher, "--jar-launcher"), {}},
         {"--option", repeated(&MakeOptions::options), {}},
@@ -180,12 +181,21 @@ Makes NAME.app: Contents/Info.plist, Contents/Java with the jars, Contents/MacOS
 (the launcher, stripped, with the libplist it needs beside it),
 Contents/Resources/en.lproj/Localizable.strings with the failure texts, and an
 optional runtime in Contents/PlugIns. JVMClassPath lists the jars in the order of the
---jar options, a folder's jars by name.
+--jar options, a folder's jars by name, except that a jar whose manifest names
+another by a system path (/usr/share/java/...) comes after the bundled copy, so
+that the bundled copy wins wherever the bundle runs.
+
+The jars' manifests are followed through their Class-Path entries: a jar named
+there that is on this machine but not given is refused (add it with --jar, or
+--leave-out it); one that is nowhere is a warning, as are the folders named there.
 
   --name NAME              the application's name (CFBundleName, the executable)
   --identifier ID          reverse-DNS bundle identifier, such as org.example.viewer
   --jar PATH               a jar, or a folder whose *.jar files are all taken; repeatable
-  --main-class CLASS       the class the JVM starts (JVMMainClassName)
+  --leave-out JAR          a jar the manifests name that the application runs
+                           without (its name or path); repeatable
+  --main-class CLASS       the class the JVM starts (JVMMainClassName); it must be in
+                           a jar, or in the modules of the --runtime
   --jar-launcher JAR       a jar (one of --jar, or a path to add) whose manifest names
                            the main class (JVMJARLauncher); its Class-Path must name
                            every other jar

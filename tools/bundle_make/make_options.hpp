@@ -12,7 +12,8 @@ namespace bundle_make {
 struct MakeOptions {
     std::optional<std::string> name;
     std::optional<std::string> identifier;
-    std::vector<std::string> jars; // files or folders of jars, in the order given
+    std::vector<std::string> jars;    // files or folders of jars, in the order given
+    std::vector<std::string> leftOut; // jars the manifests name that are left out on purpose
     std::optional<std::string> mainClass;
     std::optional<std::string> jarLauncher;
     std::vector<std::string> options;
