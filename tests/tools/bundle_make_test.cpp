@@ -571,6 +571,39 @@ TEST_F(BundleMake, EveryWarningBeginsWithWarning) {
     }
 }
 
+TEST_F(BundleMake, TellsOfEachLongStepUnlessQuiet) {
+    temp.write("runtimes/jre/lib/libjli.so", "a library");
+    const std::string runtime = (root / "runtimes/jre").string();
+    struct Case {
+        const char *what;
+        std::vector<std::string> extra;
+        const char *standardError; // a regular expression
+    };
+    const Case cases[] = {
+        {"a runtime copied",
+         {"--runtime", runtime},
+         "bundle-make: copying the runtime [^\n]*/runtimes/jre\n"
+         "bundle-make: done in [0-9]+\\.[0-9] s\n"},
+        {"mirrored",
+         {"--runtime", runtime, "--link-runtime"},
+         "bundle-make: mirroring the runtime [^\n]*\n"
+         "bundle-make: done in [0-9]+\\.[0-9] s\n"},
+        {"quiet", {"--runtime", runtime, "--quiet"}, ""},
+        // No JDK tool runs here, so there is no command to show.
+        {"verbose",
+         {"--runtime", runtime, "--verbose"},
+         "bundle-make: copying [^\n]*\nbundle-make: done in [^\n]*\n"},
+        {"nothing long", {}, ""},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> command = makeCommand(root / (std::string(c.what) + ".app"));
+        command.insert(command.end(), c.extra.begin(), c.extra.end());
+        ToolRun made = run(command);
+        ASSERT_EQ(made.exitStatus, 0) << c.what << "\n" << made.describe();
+        EXPECT_THAT(made.standardError, testing::MatchesRegex(c.standardError)) << c.what;
+    }
+}
+
 TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
     fs::create_directories(root / "runtimes/no-jli/bin");
     fs::create_directories(root / "with:colon");
@@ -723,6 +756,7 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
         {"the application's version given the old way", add({"--version", "5.6"}),
          "--version prints bundle-make's own version; give the application's with "
          "--app-version 5.6."},
+        {"quiet and verbose", add({"--quiet", "--verbose"}), "give one of them"},
         {"a missing argument file", add({"@" + (root / "args/none").string()}),
          "The argument file " + (root / "args/none").string() +
              " cannot be read: No such file or directory."},

@@ -144,9 +144,20 @@ using LeanRuntime = PackagedWithJdk;
 TEST_P(LeanRuntime, HoldsJustTheNeededModulesAndDoesDesktopWork) {
     const fs::path bundle = root / "Work.app";
     std::vector<std::string> command = makeCommand(bundle);
-    command.emplace_back("--jlink");
+    command.insert(command.end(), {"--jlink", "--verbose"});
     ToolRun made = run(command);
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    // Each long step as it begins, with the JDK tools' commands, and the time taken.
+    EXPECT_THAT(
+        made.standardError,
+        testing::ContainsRegex("bundle-make: finding the modules the jars need \\(jdeps\\)\n"
+                               "bundle-make: running: [^\n]*/bin/jdeps [^\n]*\n"));
+    EXPECT_THAT(made.standardError,
+                testing::ContainsRegex("bundle-make: making the lean runtime of [0-9]+ modules "
+                                       "\\(jlink[^\n]*\n"
+                                       "bundle-make: running: [^\n]*/bin/jlink --add-modules "));
+    EXPECT_THAT(made.standardError, testing::EndsWith(" s\n"));
+    EXPECT_THAT(made.standardError, testing::ContainsRegex("\nbundle-make: done in [0-9.]+ s\n$"));
 
     const fs::path home = bundle / "Contents/PlugIns" / fs::path(*jdk).filename() / "Contents/Home";
     const std::string release = readFile(home / "release");
@@ -208,6 +219,9 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
     ToolRun made = run(command);
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
     EXPECT_THAT(made.standardError, Not(HasSubstr("warning")));
+    EXPECT_THAT(made.standardError,
+                HasSubstr("bundle-make: training run: Work starts from the new bundle to make its "
+                          "start-up cache; it is ended after 3 s\n"));
 
     // Moved as from a disk image to the applications folder.
     fs::create_directories(root / "Applications");

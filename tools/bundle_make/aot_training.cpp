@@ -164,6 +164,9 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
     if (plan.seconds)
         request.deadline = std::chrono::seconds(*plan.seconds);
     request.graceAfterDeadline = kGraceAfterTrainingSeconds;
+    progress("training run: " + name + " starts from the new bundle to make its start-up cache; " +
+             (plan.seconds ? "it is ended after " + std::to_string(*plan.seconds) + " s"
+                           : "quit the application to finish"));
     sys::ChildResult run = runStoppable(std::move(request));
     const std::string output = lastLines(run.standardOutput + run.standardError, 12);
     // The launcher ends with status 0 when main throws, so the exception's report is

@@ -4,6 +4,7 @@
 #include "formats/plist_writer.hpp"
 #include "tools/bundle_make/failure_texts.hpp"
 #include "tools/bundle_make/file_tree.hpp"
+#include "tools/bundle_make/messages.hpp"
 #include "tools/bundle_make/staging_folder.hpp"
 #include "tools/bundle_make/stop_request.hpp"
 
@@ -64,6 +65,8 @@ void writeStaged(const BundlePlan &plan, std::string &doing) {
                             contents / "PlugIns" / plan.runtime->name / "Contents/Home");
         } else {
             begin(plan.linkRuntime ? "linking the runtime" : "copying the runtime");
+            progress((plan.linkRuntime ? "mirroring the runtime " : "copying the runtime ") +
+                     plan.runtime->folder.string());
             placeRuntime(*plan.runtime, contents / "PlugIns", plan.linkRuntime);
         }
     }

@@ -116,6 +116,7 @@ std::vector<std::string> modulesOfJars(const RunnableRuntime &jdk,
     const fs::path jdeps = tool(jdk, "jdeps");
     if (jars.empty())
         return {"java.base"};
+    progress("finding the modules the jars need (jdeps)");
     sys::ChildResult result = runStoppable(jdepsCommand(jdeps, jdk, jars, false));
     const std::string all = result.standardOutput + result.standardError;
     if (result.exitStatus != 0 && all.find("Missing dependencies") != std::string::npos) {
@@ -234,6 +235,9 @@ void makeLeanRuntime(const LeanRuntimePlan &plan, const fs::path &home) {
     if (plan.jlinkMakesClassData)
         argv.emplace_back("--generate-cds-archive");
     argv.insert(argv.end(), {"--output", home.string()});
+    progress("making the lean runtime of " + std::to_string(plan.modules.size()) +
+             " modules (jlink" +
+             (plan.jlinkMakesClassData ? ", with its class-data archive)" : ")"));
     sys::ChildResult linked = runStoppable(argv);
     if (linked.exitStatus != 0)
         throw std::runtime_error("jlink could not make the lean runtime:\n" +
@@ -241,6 +245,7 @@ void makeLeanRuntime(const LeanRuntimePlan &plan, const fs::path &home) {
     if (!plan.jlinkMakesClassData) {
         // The JVM starts faster with its default class-data archive; a runtime that
         // cannot make one still works without it.
+        progress("writing the lean runtime's class-data archive");
         runStoppable({(home / "bin/java").string(), "-Xshare:dump"});
     }
     addLibjliEntry(home);

@@ -9,6 +9,7 @@
 #include "tools/bundle_make/stop_request.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <iostream>
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv) {
         std::cerr << bundle_make::usageText();
         return 2;
     }
+    const auto started = std::chrono::steady_clock::now();
     try {
         bundle_make::MakeOptions options = bundle_make::parseCommandLine(args);
         if (options.help) {
@@ -28,6 +30,9 @@ int main(int argc, char **argv) {
             std::cout << "bundle-make " BL_VERSION "\n";
             return 0;
         }
+        bundle_make::setVerbosity(options.quiet     ? bundle_make::Verbosity::Quiet
+                                  : options.verbose ? bundle_make::Verbosity::Verbose
+                                                    : bundle_make::Verbosity::Normal);
         bundle_make::BundlePlan plan =
             bundle_make::planBundle(options, bundle_make::defaultLauncher());
         for (const std::string &warning : plan.warnings)
@@ -35,6 +40,7 @@ int main(int argc, char **argv) {
         if (auto problem = bundle_make::preferencesReachProblem(*options.identifier))
             bundle_make::warn(*problem);
         bundle_make::writeBundle(plan);
+        bundle_make::reportElapsed(std::chrono::steady_clock::now() - started);
         std::cout << "Made " << plan.output.string() << "\n";
         if (!plan.launcher.forThisMachine)
             std::cout << "Its launcher is for " << plan.launcher.platforms

@@ -89,6 +89,8 @@ std::vector<OptionDefinition> optionDefinitions() {
          single(&MakeOptions::trainingDirectory, "--training-directory"),
          {}},
         {"--version", {}, flag(&MakeOptions::showVersion)},
+        {"--quiet", {}, flag(&MakeOptions::quiet)},
+        {"--verbose", {}, flag(&MakeOptions::verbose)},
         {"--app-version", single(&MakeOptions::appVersion, "--app-version"), {}},
         {"--icon", single(&MakeOptions::icon, "--icon"), {}},
         {"--info",
@@ -170,6 +172,8 @@ MakeOptions parseCommandLine(const std::vector<std::string> &given) {
             definition->takeValue(options, args[++i]);
         }
     }
+    if (options.quiet && options.verbose)
+        throw UsageError("--quiet and --verbose ask for less and more: give one of them.");
     return options;
 }
 
@@ -252,10 +256,14 @@ there that is on this machine but not given is refused (add it with --jar, or
   @FILE                    the arguments FILE holds, where an option may stand:
                            separated by white space, '...' and "..." quote, # starts
                            a comment; FILE names no other argument file
+  --quiet                  no progress lines (warnings still show)
+  --verbose                also show each command of the JDK's tools as it runs
   -h, --help               print the usage
   --version                print bundle-make's version
 
-Warnings begin "bundle-make: warning:" and do not stop the make.
+Warnings begin "bundle-make: warning:" and do not stop the make. A line on standard
+error tells of each long step as it begins (copying the runtime, jdeps, jlink, the
+training run), and the time it all took at the end.
 
 Exit status: 0 when the bundle was made, 2 when the input was refused (nothing is
 written), 1 when writing failed (nothing is left behind).

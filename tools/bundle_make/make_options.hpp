@@ -32,6 +32,8 @@ struct MakeOptions {
     std::optional<std::string> launcher;
     bool help = false;
     bool showVersion = false; // --version: bundle-make's own
+    bool quiet = false;       // no progress lines
+    bool verbose = false;     // the JDK tools' commands too
 
     // A lean runtime made with jlink, and a start-up cache made by a training run.
     bool jlink = false;

@@ -1,5 +1,6 @@
 #include "tools/bundle_make/stoppable_run.hpp"
 
+#include "tools/bundle_make/messages.hpp"
 #include "tools/bundle_make/stop_request.hpp"
 
 #include <utility>
@@ -12,6 +13,7 @@ sys::ChildResult runStoppable(sys::ChildRequest request) {
     request.ownProcessGroup = true;
     request.stopWhen = [] { return stopSignal().has_value(); };
     const std::string program = request.arguments.at(0);
+    showCommand(request.arguments);
     StopSignals stopSignals;
     stopIfAsked("it was about to run " + program);
     sys::ChildResult result = sys::runChild(request);
