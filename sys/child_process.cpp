@@ -33,6 +33,9 @@ constexpr std::chrono::milliseconds kLookAgain(50);
 // is in the pipe by then; whatever else holds the pipe open may write on for ever.
 constexpr std::size_t kReadAfterEnd = std::size_t{1} << 20;
 
+// The least an output kept by its end drops of its start at a time.
+constexpr std::size_t kDropBatch = std::size_t{1} << 16;
+
 std::string describe(int error) {
     return std::strerror(error);
 }
@@ -377,8 +380,11 @@ class RunningChild::State {
     void finish(int status) {
         reaped_ = true;
         childSignal_.reset();
-        for (int stream = 0; stream < 2; ++stream)
+        for (int stream = 0; stream < 2; ++stream) {
             readRemaining(stream);
+            if (request_.keptOutput == KeptOutput::Last)
+                keepLast(stream);
+        }
         if (WIFEXITED(status))
             result_.exitStatus = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))
@@ -403,12 +409,34 @@ class RunningChild::State {
         }
     }
 
+    bool &cut(int stream) {
+        return stream == 0 ? result_.standardOutputCut : result_.standardErrorCut;
+    }
+
     void keep(int stream, const char *bytes, std::size_t count) {
         std::string &text = kept(stream);
-        const std::size_t room = request_.outputLimit - std::min(request_.outputLimit, text.size());
+        const std::size_t limit = request_.outputLimit;
+        if (request_.keptOutput == KeptOutput::Last) {
+            text.append(bytes, count);
+            // The start is dropped in batches at least as large as what is kept, so
+            // that each byte is moved at most once however long the output.
+            if (text.size() - std::min(limit, text.size()) >= std::max(limit, kDropBatch))
+                keepLast(stream);
+            return;
+        }
+        const std::size_t room = limit - std::min(limit, text.size());
         text.append(bytes, std::min(count, room));
         if (count > room)
-            (stream == 0 ? result_.standardOutputCut : result_.standardErrorCut) = true;
+            cut(stream) = true;
+    }
+
+    // Drops all but the last outputLimit bytes of an output kept by its end.
+    void keepLast(int stream) {
+        std::string &text = kept(stream);
+        if (text.size() <= request_.outputLimit)
+            return;
+        text.erase(0, text.size() - request_.outputLimit);
+        cut(stream) = true;
     }
 
     // Reads once from an output poll found ready: the bytes read, 0 when there were

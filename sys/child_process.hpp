@@ -29,6 +29,14 @@ enum class ChildOutput {
     Discard, // /dev/null
 };
 
+// Which bytes of an output are kept once it passes the request's outputLimit.
+enum class KeptOutput {
+    First, // its start; what comes after is read and dropped
+    Last,  // its end, for a message that shows how the child ended: what came
+           // before is dropped as more arrives, so that no more than about twice
+           // the limit is held at any time
+};
+
 struct ChildRequest {
     // The argument vector; arguments[0] is the program's path, never looked up on PATH.
     std::vector<std::string> arguments;
@@ -44,9 +52,10 @@ struct ChildRequest {
     ChildInput standardInput = ChildInput::NullDevice;
     ChildOutput standardOutput = ChildOutput::Keep;
     ChildOutput standardError = ChildOutput::Keep;
-    // The most bytes kept of each output; what comes after is read and dropped, so
-    // the child never blocks on a full pipe.
+    // The most bytes kept of each output; the rest is read and dropped, so the child
+    // never blocks on a full pipe.
     std::size_t outputLimit = std::numeric_limits<std::size_t>::max();
+    KeptOutput keptOutput = KeptOutput::First;
     // A process group of its own, so that what the child starts ends with it when it
     // is made to end; a terminal's Ctrl-C then reaches only this process.
     bool ownProcessGroup = false;

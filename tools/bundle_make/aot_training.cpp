@@ -6,6 +6,7 @@
 #include "tools/bundle_make/input_checks.hpp"
 #include "tools/bundle_make/messages.hpp"
 #include "tools/bundle_make/stoppable_run.hpp"
+#include "tools/bundle_make/training_outcome.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <chrono>
@@ -167,28 +168,17 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
     progress("training run: " + name + " starts from the new bundle to make its start-up cache; " +
              (plan.seconds ? "it is ended after " + std::to_string(*plan.seconds) + " s"
                            : "quit the application to finish"));
-    sys::ChildResult run = runStoppable(std::move(request));
-    const std::string output = lastLines(run.standardOutput + run.standardError, 12);
-    // The launcher ends with status 0 when main throws, so the exception's report is
-    // what tells a training run that failed.
-    const bool mainThrew =
-        run.standardError.find("Exception in thread \"main\"") != std::string::npos;
-    if (mainThrew)
-        throw std::runtime_error("the training run of the bundle ended with an exception; "
-                                 "give --training-argument for what the application needs:\n" +
-                                 output);
-    if (run.exitStatus != 0 && !run.deadlinePassed)
-        throw std::runtime_error("the training run of the bundle ended with " +
-                                 (run.exitStatus ? "status " + std::to_string(*run.exitStatus)
-                                                 : std::string("a signal")) +
-                                 " (give --training-seconds for an application that does not "
-                                 "end by itself):\n" +
-                                 output);
+    request.outputLimit = kTrainingOutputKept;
+    request.keptOutput = sys::KeptOutput::Last;
+    const sys::ChildResult run = runStoppable(std::move(request));
+    if (const std::optional<std::string> failure = trainingRunFailure(run))
+        throw std::runtime_error(*failure);
     std::error_code error;
     if (!fs::is_regular_file(cache, error) || fs::file_size(cache, error) == 0)
         throw std::runtime_error("the training run of the bundle left no " +
                                  std::string(aotCache ? "AOT cache" : "class-data archive") +
-                                 " at Contents/Resources/" + fileName + ":\n" + output);
+                                 " at Contents/Resources/" + fileName + ".\n" +
+                                 trainingRunOutput(run));
     bundle_files::writeCacheInputs(bundle, cache);
     return result;
 }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -307,6 +308,46 @@ TEST(ChildProcess, KeepsNoMoreOfEachOutputThanTheLimit) {
         EXPECT_EQ(result.standardError, c.errorKept);
         EXPECT_EQ(result.standardErrorCut, c.errorCut);
     }
+}
+
+// Kept by its end, an output holds its last bytes, however much came before: what a
+// message shows of a chatty child that failed, in bounded memory.
+TEST(ChildProcess, KeepsTheEndOfEachOutputWhenAsked) {
+    const std::string script = "head -c 3000000 /dev/zero | tr '\\0' o; echo; seq 1 5; "
+                               "echo err-start >&2; head -c 200000 /dev/zero | tr '\\0' e >&2; "
+                               "echo err-end >&2";
+    const std::string output = std::string(3000000, 'o') + "\n1\n2\n3\n4\n5\n";
+    const std::string error = "err-start\n" + std::string(200000, 'e') + "err-end\n";
+    auto end = [](const std::string &text, std::size_t limit) {
+        return text.substr(text.size() - std::min(limit, text.size()));
+    };
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{7}, std::size_t{100000},
+                                    std::size_t{1} << 20, std::size_t{16} << 20}) {
+        SCOPED_TRACE(limit);
+        ChildRequest request = shell(script);
+        request.outputLimit = limit;
+        request.keptOutput = sys::KeptOutput::Last;
+        const ChildResult result = runChild(request);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.standardOutput, end(output, limit));
+        EXPECT_EQ(result.standardOutputCut, output.size() > limit);
+        EXPECT_EQ(result.standardError, end(error, limit));
+        EXPECT_EQ(result.standardErrorCut, error.size() > limit);
+    }
+
+    // 256 MiB through a 64 KiB end: this process's peak memory grows by far less than
+    // the output (when the peak was already higher, the check says nothing).
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    ChildRequest request = shell("head -c 268435456 /dev/zero; echo last");
+    request.outputLimit = std::size_t{1} << 16;
+    request.keptOutput = sys::KeptOutput::Last;
+    const ChildResult result = runChild(request);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(result.standardOutput.size(), std::size_t{1} << 16);
+    EXPECT_THAT(result.standardOutput, testing::EndsWith(std::string(4, '\0') + "last\n"));
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32L * 1024) << "KiB";
 }
 
 TEST(ChildProcess, BuildsTheChildsEnvironmentApartFromItsOwn) {
