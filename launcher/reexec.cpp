@@ -4,15 +4,23 @@
 #include "launcher/entry.hpp"
 #include "launcher/jli_call.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace launcher {
 
 namespace {
 
-// The fields are separated by NUL, which no path or process id holds; the last field
-// is "-" without an application class path, "+" followed by it otherwise.
+// The fields are separated by NUL, which no path, process id or argument holds: the
+// process id, the library, "-" without an application class path or "+" followed by
+// it, the number of arguments, then each argument.
 constexpr char kSeparator = '\0';
+
+bool isDecimal(const std::string &text) {
+    return !text.empty() && text.size() <= 18 &&
+           text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 } // namespace
 
@@ -22,27 +30,35 @@ std::string encodeReexecutionNote(const ReexecutionNote &note) {
     text += note.library;
     text += kSeparator;
     text += note.appClassPath ? "+" + *note.appClassPath : std::string("-");
+    text += kSeparator;
+    text += std::to_string(note.arguments.size());
+    for (const std::string &argument : note.arguments) {
+        text += kSeparator;
+        text += argument;
+    }
     return text;
 }
 
 std::optional<ReexecutionNote> decodeReexecutionNote(const std::string &text) {
-    const std::size_t first = text.find(kSeparator);
-    const std::size_t second =
-        first == std::string::npos ? std::string::npos : text.find(kSeparator, first + 1);
-    if (second == std::string::npos || first == 0)
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(kSeparator, start);
+        fields.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (fields.size() < 4 || !isDecimal(fields[0]) || !isDecimal(fields[3]) ||
+        std::stoull(fields[3]) != fields.size() - 4)
         return std::nullopt;
     ReexecutionNote note;
-    const std::string pid = text.substr(0, first);
-    if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 18)
+    note.processId = std::stol(fields[0]);
+    note.library = fields[1];
+    if (fields[2].empty() || (fields[2] != "-" && fields[2][0] != '+'))
         return std::nullopt;
-    note.processId = std::stol(pid);
-    note.library = text.substr(first + 1, second - first - 1);
-    const std::string last = text.substr(second + 1);
-    if (last == "-")
-        return note;
-    if (last.empty() || last[0] != '+')
-        return std::nullopt;
-    note.appClassPath = last.substr(1);
+    if (fields[2] != "-")
+        note.appClassPath = fields[2].substr(1);
+    note.arguments.assign(fields.begin() + 4, fields.end());
     return note;
 }
 
@@ -56,9 +72,13 @@ void markForReexecution(const core::LaunchState &state, platform::Platform &plat
         libraryPathSet = libraryPathSet || name == "LD_LIBRARY_PATH";
     if (!libraryPathSet)
         return;
+    std::vector<std::string> arguments;
+    for (int i = 0; i < state.argumentCount(); ++i)
+        arguments.emplace_back(state.argumentVector[static_cast<std::size_t>(i)]);
     platform.leaveReexecutionNote(encodeReexecutionNote({.processId = platform.processId(),
                                                          .library = *state.dylibPath,
-                                                         .appClassPath = state.appClassPath}));
+                                                         .appClassPath = state.appClassPath,
+                                                         .arguments = std::move(arguments)}));
 }
 
 std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &platform) {
@@ -70,7 +90,8 @@ std::optional<int> resumeReexecution(int argc, char **argv, platform::Platform &
     // Taken in every case, so that a note inherited from another process goes no further.
     const std::optional<std::string> text = platform.takeReexecutionNote();
     const std::optional<ReexecutionNote> note = text ? decodeReexecutionNote(*text) : std::nullopt;
-    if (!note || note->processId != platform.processId())
+    if (!note || note->processId != platform.processId() ||
+        !std::equal(note->arguments.begin(), note->arguments.end(), argv, argv + argc))
         return std::nullopt;
 
     void *handle = platform.openLibrary(note->library);

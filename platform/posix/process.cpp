@@ -89,6 +89,15 @@ bool PosixPlatform::leaveReexecutionNote(const std::string &note) {
     noteDescriptor = ::memfd_create(kNoteName, 0);
     if (noteDescriptor < 0)
         return false;
+    // Started with standard input, output or error closed, the memory file would take
+    // that place, where the new image neither looks for a note nor should find one.
+    if (noteDescriptor <= 2) {
+        const int moved = ::fcntl(noteDescriptor, F_DUPFD, 3);
+        ::close(noteDescriptor);
+        noteDescriptor = moved;
+        if (noteDescriptor < 0)
+            return false;
+    }
     if (!sys::writeAll(noteDescriptor, note)) {
         ::close(noteDescriptor);
         noteDescriptor = -1;

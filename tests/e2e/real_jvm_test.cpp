@@ -136,16 +136,27 @@ TEST_F(RealJvm, ARexecutionByLibjliHandsTheVectorOnOnceAndLeavesNoMark) {
     // library does not take it for its own setting), libjli sets LD_LIBRARY_PATH and
     // executes the launcher again with the JVM vector as its argv. With another
     // LD_LIBRARY_PATH, or none, it runs the JVM in the first image. Either way nothing
-    // of the launcher's own is in the application's environment or its child's.
+    // of the launcher's own is in the application's environment or its child's. Started
+    // with standard input (or input and error) closed, the note must not take that
+    // place, where the image executed again would not find it.
     const std::string jvmFolder = *BuildPaths::jdkHome() + "/lib/server";
     struct Case {
         const char *what;
         std::optional<std::string> libraryPath; // after the temporary folder
         bool reexecuted;
+        std::vector<std::string> wrapper = {};
     } cases[] = {
         {"no LD_LIBRARY_PATH", std::nullopt, false},
         {"an LD_LIBRARY_PATH without a JVM", "/nothing-here", false},
         {"an LD_LIBRARY_PATH that holds a JVM", "/nothing-here:" + jvmFolder, true},
+        {"the same, standard input closed",
+         "/nothing-here:" + jvmFolder,
+         true,
+         {"sh", "-c", "exec \"$@\" <&-", "sh"}},
+        {"the same, standard input and error closed",
+         "/nothing-here:" + jvmFolder,
+         true,
+         {"sh", "-c", "exec \"$@\" <&- 2>&-", "sh"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,6 +170,7 @@ TEST_F(RealJvm, ARexecutionByLibjliHandsTheVectorOnOnceAndLeavesNoMark) {
             .environment = {{"LD_LIBRARY_PATH", libraryPath},
                             {"LAUNCH_REPORT_ENV", "LD_LIBRARY_PATH"},
                             {"LAUNCH_REPORT_ALL_ENV", "1"}},
+            .wrapper = c.wrapper,
         });
         ASSERT_EQ(result.exitStatus, 0) << result.describe();
         JavaReport report = parseJavaReport(result.standardOutput);

@@ -8,6 +8,9 @@
  *   RECORDING_JLI_REENTER 1: the first call runs the executable's main again with the
  *                         vector it received; thread: it does so on a new thread and
  *                         waits for it, as the macOS runtime does
+ *   RECORDING_JLI_RESTART 1: the first call executes /proc/self/exe again with the
+ *                         process's own first argv (as an application restarting
+ *                         itself in place does), once: it sets RECORDING_JLI_RESTARTED
  *
  * Record format, one item per line, "name=value" with the value percent-encoded (every
  * byte outside '!'..'~', and '%', written as %XX), or "name" alone for a null pointer:
@@ -129,6 +132,27 @@ static void runMainAgain(int argc, char **argv, int onNewThread) {
         runMain(&run);
 }
 
+// Executes this process's image again with the argv it was started with, read back
+// from /proc/self/cmdline. Returns only when that fails.
+static void restartInPlace(void) {
+    if (getenv("RECORDING_JLI_RESTARTED"))
+        return;
+    FILE *in = fopen("/proc/self/cmdline", "rb");
+    if (!in)
+        return;
+    static char bytes[65536];
+    size_t size = fread(bytes, 1, sizeof bytes - 1, in);
+    fclose(in);
+    bytes[size] = '\0';
+    static char *args[1024];
+    int count = 0;
+    for (size_t at = 0; at < size && count < 1023; at += strlen(bytes + at) + 1)
+        args[count++] = bytes + at;
+    args[count] = NULL;
+    setenv("RECORDING_JLI_RESTARTED", "1", 1);
+    execv("/proc/self/exe", args);
+}
+
 __attribute__((visibility("default"))) int
 JLI_Launch(int argc, char **argv, int jargc, const char **jargv, int appclassc,
            const char **appclassv, const char *fullversion, const char *dotversion,
@@ -137,6 +161,10 @@ JLI_Launch(int argc, char **argv, int jargc, const char **jargv, int appclassc,
     ++calls;
     record(argc, argv, jargc, jargv, appclassc, appclassv, fullversion, dotversion, pname, lname,
            javaargs, cpwildcard, javaw, ergo);
+
+    const char *restart = getenv("RECORDING_JLI_RESTART");
+    if (calls == 1 && restart && strcmp(restart, "1") == 0)
+        restartInPlace();
 
     const char *reenter = getenv("RECORDING_JLI_REENTER");
     if (calls == 1 && reenter && strcmp(reenter, "1") == 0)

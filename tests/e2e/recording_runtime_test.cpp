@@ -463,6 +463,29 @@ TEST(RecordingRuntime, ASecondRunOnTheRuntimesOwnThreadDoesNotAskForPrivilegesAg
         << result.describe();
 }
 
+TEST(RecordingRuntime, AnApplicationRestartingItselfInPlaceLaunchesAnew) {
+    // With LD_LIBRARY_PATH set (libjli might execute the process again) the launch
+    // leaves its note open; the application then executes /proc/self/exe itself, with
+    // the arguments the launcher was started with. That image is no re-execution by
+    // libjli: it makes the same launch again, not a JLI_Launch of its own raw argv.
+    Bundle bundle;
+    bundle.installRecordingRuntime("jre");
+    bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}}));
+    RunResult result = bundle.run({
+        .arguments = {"first", "with space"},
+        .environment = {{"LD_LIBRARY_PATH", bundle.temp().str() + "/nothing-here"},
+                        {"RECORDING_JLI_RESTART", "1"}},
+    });
+    EXPECT_EQ(result.exitStatus, 0) << result.describe();
+    ASSERT_EQ(result.calls.size(), 2u) << result.describe();
+    std::vector<std::string> first = result.calls[0].arguments();
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(first.end() - 3, first.end()),
+                ElementsAre("Main", "first", "with space"));
+    EXPECT_EQ(result.calls[1].arguments(), first) << "the restarted image launches as the first";
+    EXPECT_EQ(result.calls[1].launchCount, 1);
+}
+
 TEST(RecordingRuntime, ThePrivilegedCopyReachesTheDisplay) {
     // pkexec starts its program with a minimal environment: the copy it starts must
     // still find the user's display. The stand-in pkexec first on PATH grants at once

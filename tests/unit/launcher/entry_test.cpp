@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -135,7 +136,8 @@ TEST_F(Entry, ExitStatusIsWhatJLILaunchReturns) {
     // A re-executed image ends with its own call's result as well.
     jliResult = 3;
     launcher::launchCount = 0;
-    fake.reexecutionNote = launcher::encodeReexecutionNote({fake.pid, library, std::nullopt});
+    fake.reexecutionNote =
+        launcher::encodeReexecutionNote({fake.pid, library, std::nullopt, {"App"}});
     EXPECT_EQ(launcher::runMain(1, argv, fake), 3);
 }
 
@@ -207,7 +209,8 @@ TEST_F(Entry, SuccessfulPrivilegedRelaunchEndsWithStatusZeroAndNoRuntime) {
 }
 
 TEST_F(Entry, AReexecutionOfTheSameProcessHandsItsVectorOnUnchanged) {
-    fake.reexecutionNote = launcher::encodeReexecutionNote({fake.pid, library, std::nullopt});
+    fake.reexecutionNote = launcher::encodeReexecutionNote(
+        {fake.pid, library, std::nullopt, {"App", "-Djava.class.path=/x", "Main"}});
     char command[] = "App", option[] = "-Djava.class.path=/x", main[] = "Main";
     char *argv[] = {command, option, main, nullptr};
     EXPECT_EQ(launcher::runMain(3, argv, fake), 0);
@@ -220,7 +223,8 @@ TEST_F(Entry, AReexecutionOfTheSameProcessHandsItsVectorOnUnchanged) {
 
 TEST_F(Entry, AMarkLeftByAnotherProcessIsIgnored) {
     for (const std::string &note :
-         {launcher::encodeReexecutionNote({1, library, std::nullopt}), std::string("not a note")}) {
+         {launcher::encodeReexecutionNote({1, library, std::nullopt, {"App", "arg"}}),
+          std::string("not a note")}) {
         fake.reexecutionNote = note;
         calls.clear();
         char command[] = "App", a[] = "arg";
@@ -234,22 +238,60 @@ TEST_F(Entry, AMarkLeftByAnotherProcessIsIgnored) {
     }
 }
 
+TEST_F(Entry, AnImageThatExecutesItselfWithOtherArgumentsLaunchesAnew) {
+    // The note names this process, but argv is not the vector libjli was handed: the
+    // application started its own image again (execv of /proc/self/exe with its own
+    // arguments, say), which is an ordinary start.
+    const std::vector<std::vector<std::string>> others = {
+        {"App", "arg"},                                  // the launcher's own arguments
+        {"App", "-Djava.class.path=/x"},                 // the vector cut short
+        {"App", "-Djava.class.path=/x", "Main", "more"}, // the vector and more
+        {"Other", "-Djava.class.path=/x", "Main"},
+    };
+    for (const auto &other : others) {
+        SCOPED_TRACE(testing::PrintToString(other));
+        calls.clear();
+        launcher::launchCount = 0;
+        fake.reexecutionNote = launcher::encodeReexecutionNote(
+            {fake.pid, library, std::nullopt, {"App", "-Djava.class.path=/x", "Main"}});
+        std::vector<std::string> texts = other;
+        std::vector<char *> argv;
+        for (std::string &text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(launcher::runMain(static_cast<int>(texts.size()), argv.data(), fake), 0);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].texts[0], texts[0]);
+        EXPECT_TRUE(std::find(calls[0].texts.begin(), calls[0].texts.end(), "Main") !=
+                    calls[0].texts.end());
+        EXPECT_EQ(std::vector<char *>(argv.begin() + 1, argv.end() - 1),
+                  programArgumentsOf(calls[0]))
+            << "an ordinary launch: its own vector, with argv as the program arguments";
+        EXPECT_FALSE(fake.reexecutionNote) << "the note goes no further";
+    }
+}
+
 TEST(ReexecutionNote, KeepsEveryFieldAndRefusesOtherTexts) {
     using launcher::ReexecutionNote;
     for (const ReexecutionNote &note : {
-             ReexecutionNote{77, "/a b/lib/libjli.dylib", std::nullopt},
-             ReexecutionNote{123456, "/x\n:y/libjli.so", std::string("/rt/lib/deploy.jar")},
-             ReexecutionNote{1, "/l", std::string()},
+             ReexecutionNote{77, "/a b/lib/libjli.dylib", std::nullopt, {"App"}},
+             ReexecutionNote{123456,
+                             "/x\n:y/libjli.so",
+                             std::string("/rt/lib/deploy.jar"),
+                             {"/A b/App", "", "-Dx=-", "+", "3", "Grüße"}},
+             ReexecutionNote{1, "/l", std::string(), {}},
          }) {
         auto decoded = launcher::decodeReexecutionNote(launcher::encodeReexecutionNote(note));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->processId, note.processId);
         EXPECT_EQ(decoded->library, note.library);
         EXPECT_EQ(decoded->appClassPath, note.appClassPath);
+        EXPECT_EQ(decoded->arguments, note.arguments);
     }
     using namespace std::string_literals;
-    for (const std::string &text :
-         {""s, "42"s, "42\0/l"s, "\0/l\0-"s, "4x\0/l\0-"s, "42\0/l\0"s, "42\0/l\0?"s})
+    for (const std::string &text : {""s, "42"s, "42\0/l"s, "\0/l\0-\0000"s, "4x\0/l\0-\0000"s,
+                                    "42\0/l\0\0000"s, "42\0/l\0?\0000"s, "42\0/l\0-"s,
+                                    "42\0/l\0-\0001"s, "42\0/l\0-\0001\0a\0b"s, "42\0/l\0-\0x"s})
         EXPECT_FALSE(launcher::decodeReexecutionNote(text)) << testing::PrintToString(text);
 }
 
