@@ -1,6 +1,7 @@
 #include "command/class_path.hpp"
 
 #include "core/debug_log.hpp"
+#include "core/failure_text.hpp"
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "formats/info_keys.hpp"
@@ -44,7 +45,7 @@ void appendScannedClassPath(core::LaunchState &state, platform::Platform &platfo
     if (!names)
         throw core::LaunchError(
             core::kJavaLaunchError,
-            platform.localizedString(formats::failure_key::JavaDirectoryNotFound));
+            core::failureText(platform, formats::failure_key::JavaDirectoryNotFound));
     // In name order: a listing's own order differs between file systems, and which of
     // two jars holding the same class wins must not change from machine to machine.
     // The suffix test is case-sensitive and the kind of the entry is not looked at, so
@@ -63,7 +64,7 @@ void startClassPath(core::LaunchState &state, platform::Platform &platform) {
     if (state.bundlePath.find(':') != std::string::npos)
         throw core::LaunchError(
             core::kJavaLaunchError,
-            platform.localizedString(formats::failure_key::BundlePathContainsColon));
+            core::failureText(platform, formats::failure_key::BundlePathContainsColon));
     if (state.isDebugging)
         platform.log("Main Bundle Path: '" + state.bundlePath + "'");
 

@@ -1,6 +1,7 @@
 #include "command/options.hpp"
 
 #include "core/debug_log.hpp"
+#include "core/failure_text.hpp"
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
@@ -95,7 +96,7 @@ void checkMainClass(core::LaunchState &state, platform::Platform &platform) {
     if (!state.mainClass && !state.jarLauncher)
         throw core::LaunchError(
             core::kJavaLaunchError,
-            platform.localizedString(formats::failure_key::MainClassNameRequired));
+            core::failureText(platform, formats::failure_key::MainClassNameRequired));
 }
 
 void logMainClass(core::LaunchState &state, platform::Platform &platform) {

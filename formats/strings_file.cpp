@@ -129,12 +129,31 @@ class OldStyleParser {
     OldStyleParser(std::string_view text, const std::string &fileName)
         : text_(text), fileName_(fileName) {}
 
+    // The entries alone, or within braces as an old-style property list's dictionary:
+    // { "key" = "value"; }, nothing but space and comments after the closing brace.
     Dictionary parse() {
         Dictionary entries;
+        skipSpaceAndComments();
+        const std::size_t openingBrace = position_;
+        const bool braced = !atEnd() && peek() == '{';
+        if (braced)
+            ++position_;
         for (;;) {
             skipSpaceAndComments();
-            if (atEnd())
+            if (braced && !atEnd() && peek() == '}') {
+                ++position_;
+                skipSpaceAndComments();
+                if (!atEnd())
+                    fail(position_, "expected the end of the file after the closing \"}\", "
+                                    "found " +
+                                        describeHere());
                 return entries;
+            }
+            if (atEnd()) {
+                if (braced)
+                    fail(openingBrace, "the \"{\" that begins here is never closed");
+                return entries;
+            }
             std::string key = readString("a key");
             skipSpaceAndComments();
             if (!atEnd() && peek() == ';') {

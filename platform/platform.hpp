@@ -79,7 +79,9 @@ class Platform {
     virtual std::string builtInPlugInsPath() = 0;
     virtual std::optional<std::string> bundleIdentifier() = 0;
     // The bundle's text for the key in the user's language; the key itself when the
-    // bundle has none. A strings file that does not parse throws, naming the file.
+    // bundle has none. A strings file that does not parse throws, naming the file (the
+    // launch's failures take their reasons through core::failureText, which logs that
+    // and shows the key).
     virtual std::string localizedString(const std::string &key) = 0;
 
     // --- the user's defaults ---

@@ -1,6 +1,7 @@
 #include "runtime/runtime_selection.hpp"
 
 #include "core/debug_log.hpp"
+#include "core/failure_text.hpp"
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/major_version.hpp"
@@ -217,11 +218,11 @@ std::string runtimeHomeOf(const std::string &libraryPath) {
 
 std::string runtimeLoadErrorReason(const LaunchState &state, platform::Platform &platform) {
     if (state.jvmRuntime || !state.jvmRequired)
-        return platform.localizedString(formats::failure_key::JRELoadError);
+        return core::failureText(platform, formats::failure_key::JRELoadError);
     int version = std::max(core::extractMajorVersion(state.jvmRequired), kLowestRequiredVersion);
     const char *key = state.jdkPreferred ? formats::failure_key::JDKxLoadFullError
                                          : formats::failure_key::JRExLoadFullError;
-    return core::substituteInteger(platform.localizedString(key), version);
+    return core::substituteInteger(core::failureText(platform, key), version);
 }
 
 void selectAndLoadRuntime(LaunchState &state, platform::Platform &platform) {

@@ -223,7 +223,6 @@ std::vector<Case> cases() {
     const std::string validXml = writePropertyList(Value(workingInfo()), PlistFormat::Xml);
     const std::string validBinary = writePropertyList(Value(workingInfo()), PlistFormat::Binary);
     const std::string infoPlistNamed = "<bundle>/Contents/Info.plist";
-    const std::string stringsNamed = "<bundle>/Contents/Resources/en.lproj/Localizable.strings";
     auto noMainClass = [](Dictionary &info) {
         Dictionary kept;
         for (const auto &[key, value] : info.entries())
@@ -354,14 +353,14 @@ std::vector<Case> cases() {
          .info = noMainClass,
          .layout =
              [](Bundle &b) { b.writeStrings("en", "\"MainClassNameRequired\" = \"caf\xE9\";\n"); },
-         .alert = stringsNamed},
+         .alert = "MainClassNameRequired"},
         {.what = "a UTF-16 strings file of odd length",
          .info = noMainClass,
          .layout =
              [](Bundle &b) {
                  b.writeStrings("en", utf16le("\"MainClassNameRequired\" = \"x\";") + "\"");
              },
-         .alert = stringsNamed},
+         .alert = "MainClassNameRequired"},
 
         // --- the Java folder
         {.what = "Contents/Java a dangling link",

@@ -36,6 +36,8 @@ TEST(Core, ABundleWithoutMainClassShowsItsLocalizedReason) {
          "/* failures */\n\"MainClassNameRequired\" = \"Die Hauptklasse fehlt.\";\n",
          "Die Hauptklasse fehlt."},
         {"UTF-16 strings", utf16, "Name a main class, please."},
+        {"braced old-style strings", "{\n  \"MainClassNameRequired\" = \"No main class.\";\n}\n",
+         "No main class."},
         {"strings without the key", "\"JRELoadError\" = \"No Java.\";\n", "MainClassNameRequired"},
         {"no strings at all", std::nullopt, "MainClassNameRequired"},
     };
@@ -49,6 +51,37 @@ TEST(Core, ABundleWithoutMainClassShowsItsLocalizedReason) {
         EXPECT_EQ(result.exitStatus, 1) << result.describe();
         EXPECT_EQ(result.alert(), c.reason) << result.describe();
         EXPECT_TRUE(result.calls.empty()) << "the JVM must not be started";
+    }
+}
+
+TEST(Core, AStringsFileThatCannotBeReadLeavesTheLaunchItsOwnReason) {
+    // The reason is the key, as for a missing text; the file gets a line of its own.
+    struct Case {
+        const char *what;
+        std::string strings;
+        std::string problem;
+    } cases[] = {
+        {"a quoted text never closed", "\"JRELoadError\" = \"x",
+         "is not valid: line 1: a quoted text that begins here is never closed."},
+        {"not UTF-8", "\"JRELoadError\" = \"caf\xE9\";\n", "is not valid UTF-8 text."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle bundle; // JVMRuntime names a runtime the bundle does not have
+        bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"}, {"JVMMainClassName", "Main"}}));
+        bundle.writeStrings("en", c.strings);
+        RunResult result = bundle.run();
+        EXPECT_EQ(result.exitStatus, 1) << result.describe();
+        EXPECT_EQ(result.alert(), "JRELoadError") << result.describe();
+        const std::string file = bundle.str() + "/Contents/Resources/en.lproj/Localizable.strings";
+        EXPECT_TRUE(result.logged("The strings file " + file + " " + c.problem +
+                                  " The reason JRELoadError is shown by its key."))
+            << result.describe();
+        EXPECT_TRUE(result.logged(
+            kLaunchTag + " Error launching JVM Runtime (jre) Relative Path: '" + bundle.str() +
+            "/Contents/PlugIns/jre' (dylib: (null))\n  "
+            "error: JRELoadError"))
+            << result.describe();
     }
 }
 

@@ -90,6 +90,11 @@ TEST(StringsFileGrammar, EntriesQuotingCommentsAndEscapes) {
         {"\"k\" = \"raw\nnewline and \u00FCmlaut\";", {{"k", "raw\nnewline and \u00FCmlaut"}}},
         {"\u2028\"a\"\u2029=\"b\";", {{"a", "b"}}}, // line and paragraph separators
         {"\"\" = \"\";", {{"", ""}}},
+        // Within braces, as an old-style property list's dictionary.
+        {"{ \"a\" = \"b\"; }", {{"a", "b"}}},
+        {"/* braced */\n{\n  a = b;\n  \"c\" = \"{d}\";\n  e;\n}\n// done\n",
+         {{"a", "b"}, {"c", "{d}"}, {"e", "e"}}},
+        {"{}", {}},
     };
     for (const auto &[input, expected] : cases)
         EXPECT_EQ(parse(input), expected) << testing::PrintToString(input);
@@ -108,7 +113,12 @@ TEST(StringsFileGrammar, ErrorsNameTheFileAndTheLine) {
          "line 3: a quoted text that begins here is never closed"},
         {"\"a\" = \"b\\", "line 1: a quoted text that begins here is never closed"},
         {"\r\n\r/* open", "line 3: a comment that begins here is never closed"},
-        {"{ \"a\" = \"b\"; }", "line 1: expected a key, found '{'"},
+        {"{ \"a\" = \"b\" }", "line 1: expected \";\" after the value of \"a\", found '}'"},
+        {"\n{ \"a\" = \"b\";", "line 2: the \"{\" that begins here is never closed"},
+        {"{ \"a\" = \"b\"; }\n\"c\" = \"d\";",
+         "line 2: expected the end of the file after the closing \"}\", found '\"'"},
+        {"{ { \"a\" = \"b\"; } }", "line 1: expected a key, found '{'"},
+        {"\"a\" = \"b\"; }", "line 1: expected a key, found '}'"},
         {"\"a\" = (\"b\");", "line 1: expected the value of \"a\", found '('"},
         {"\"a\" = \"b\";\n\u00E9 = \"x\";", "line 2: expected a key, found U+00E9"},
         {"a = b\u00A0;", "line 1: expected \";\" after the value of \"a\", found U+00A0"},
