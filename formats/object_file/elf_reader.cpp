@@ -339,6 +339,8 @@ Slice describe(std::string_view data) {
     slice.bigEndian = header.bytes.bigEndian();
     slice.architecture = machineName(header.bytes.u16(18), slice.is64Bit, slice.bigEndian);
     slice.platform = systemName(header.bytes.u8(7));
+    constexpr std::uint16_t kSharedObject = 3; // ET_DYN
+    slice.library = header.bytes.u16(16) == kSharedObject;
     slice.size = data.size();
     return slice;
 }

@@ -151,6 +151,10 @@ Slice describeThin(const Header &header) {
     slice.bigEndian = header.bytes.bigEndian();
     slice.architecture = cpuName(header.cpuType, header.cpuSubtype);
     slice.size = header.bytes.size();
+    constexpr std::uint32_t kDynamicLibrary = 6; // MH_DYLIB
+    constexpr std::uint32_t kLoadableBundle = 8; // MH_BUNDLE, as .jnilib files often are
+    const std::uint32_t fileType = header.bytes.u32(12);
+    slice.library = fileType == kDynamicLibrary || fileType == kLoadableBundle;
     std::optional<std::string> platform;
     // Every command is walked, so that a broken one is found here already.
     forEachLoadCommand(header, [&](const LoadCommand &command) {

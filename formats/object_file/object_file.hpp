@@ -27,6 +27,10 @@ struct Slice {
     std::string platform;     // Linux, FreeBSD, … for ELF; macOS, iOS, … for Mach-O
     bool is64Bit = false;
     bool bigEndian = false;
+    // A library a program loads at run time (System.loadLibrary): an ELF shared object,
+    // a Mach-O dynamic library or loadable bundle. A position-independent ELF program
+    // is a shared object too.
+    bool library = false;
     std::uint64_t offset = 0; // where the slice starts in the file
     std::uint64_t size = 0;
 };

@@ -1,6 +1,7 @@
 // bundle-make run for real: the bundles it makes are started by the launcher, on the
 // machine's JDK and on the recording libjli; every refusal leaves nothing behind.
 #include "build_kind.hpp"
+#include "formats/object_file/object_file.hpp"
 #include "formats/plist_reader.hpp"
 #include "formats/plist_writer.hpp"
 #include "formats/strings_file.hpp"
@@ -999,6 +1000,126 @@ TEST_F(BundleMake, TheBundledCopyWinsOverTheSystemCopyAManifestNames) {
                                       "' in its Class-Path: on machines that have it (this one "
                                       "does), the JVM loads that copy ahead of the bundled " +
                                       (bundle / "Contents/Java/dep.jar").string()));
+}
+
+// The application's native libraries go into Contents/MacOS, the JVM's
+// java.library.path, before the training run starts the application; what is no
+// library is refused, and a library for another platform is a warning.
+TEST_F(BundleMake, PlacesNativeLibrariesWhereTheJvmLoadsThem) {
+    if (object_file::thisMachineArchitecture() != "x86_64")
+        GTEST_SKIP() << "the library fixtures for this machine are for x86_64";
+    const fs::path objectFiles = BL_TOOLS_OBJECT_FILES;
+    auto copied = [&](const std::string &fixture, const std::string &as) {
+        fs::create_directories((root / as).parent_path());
+        fs::copy_file(objectFiles / fixture, root / as);
+        return (root / as).string();
+    };
+    const std::string here = copied("libother-x86_64.so", "native/libother.so");
+    const std::string arm = copied("libjli-aarch64.so", "native/arm/libarm.so");
+    const std::string mac = copied("libother-x86_64.dylib", "native/mac/libmac.dylib");
+    copied("libother-x86_64.so", "native/folder/libone.so");
+    copied("libjli-x86_64.so", "native/folder/libtwo.so");
+    temp.write("native/folder/README", "not a library");
+    temp.write("native/empty/README", "not a library");
+    const std::string object = copied("jli-i386.o", "native/libobject.so");
+    const std::string versioned = copied("libother-x86_64.so", "native/libother.so.1");
+    const std::string text = temp.write("native/libtext.so", "not an object file").string();
+
+    struct Case {
+        const char *what;
+        std::vector<std::string> libraries;
+        int exitStatus;
+        std::string message; // empty: no warning
+        std::vector<std::string> placed;
+    };
+    const std::string launcherPlatform = "Linux (x86_64)";
+    const Case cases[] = {
+        {"a library for this machine", {here}, 0, "", {"libother.so"}},
+        {"a folder of libraries",
+         {(root / "native/folder").string()},
+         0,
+         "",
+         {"libone.so", "libtwo.so"}},
+        {"a library for another processor",
+         {arm},
+         0,
+         "warning: the native library libarm.so is for Linux (aarch64), and the launcher for " +
+             launcherPlatform,
+         {"libarm.so"}},
+        {"a library for macOS",
+         {mac},
+         0,
+         "the JVM cannot load it (UnsatisfiedLinkError)",
+         {"libmac.dylib"}},
+        {"an object file that is no library",
+         {object},
+         2,
+         "is a macOS (i386) object file, but not a shared library",
+         {}},
+        {"a file that is no object file", {text}, 2, "is not a library the JVM can load", {}},
+        {"a name System.loadLibrary does not look for",
+         {versioned},
+         2,
+         "does not end in .so, .dylib or .jnilib",
+         {}},
+        {"two libraries of one name",
+         {here, (root / "native/folder").string(), here},
+         2,
+         "would be Contents/MacOS/libother.so, which " + here + " already is",
+         {}},
+        {"a folder without libraries",
+         {(root / "native/empty").string()},
+         2,
+         "holds no .so, .dylib or .jnilib file",
+         {}},
+        {"a missing library", {(root / "native/none.so").string()}, 2, "does not exist", {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> command = makeCommand(root / "App.app");
+        for (const std::string &library : c.libraries)
+            command.insert(command.end(), {"--native-library", library});
+        ToolRun made = run(command);
+        EXPECT_EQ(made.exitStatus, c.exitStatus) << c.what << "\n" << made.describe();
+        if (c.message.empty())
+            EXPECT_THAT(made.standardError, Not(HasSubstr("warning"))) << c.what;
+        else
+            EXPECT_THAT(made.standardError, HasSubstr(c.message)) << c.what;
+        for (const std::string &name : c.placed)
+            EXPECT_EQ(readFile(root / "App.app/Contents/MacOS" / name),
+                      readFile(c.libraries.size() == 1 && !fs::is_directory(c.libraries[0])
+                                   ? fs::path(c.libraries[0])
+                                   : root / "native/folder" / name))
+                << c.what << ": " << name;
+        fs::remove_all(root / "App.app");
+    }
+}
+
+// The training run already loads the library, from the bundle the packager made.
+TEST_F(BundleMake, ATrainingRunLoadsTheNativeLibraries) {
+    auto jdk = BuildPaths::jdkHome();
+    if (!jdk)
+        GTEST_SKIP() << "no JDK in this build";
+    if (object_file::thisMachineArchitecture() != "x86_64")
+        GTEST_SKIP() << "the library fixture is for x86_64";
+    temp.write("src/LoadIt.java",
+               "public class LoadIt { public static void main(String[] a) {"
+               " System.loadLibrary(\"other\"); System.out.println(\"loaded\"); } }");
+    ToolRun compiled = run({(fs::path(*jdk) / "bin/javac").string(), "-d",
+                            (root / "classes").string(), (root / "src/LoadIt.java").string()});
+    ASSERT_EQ(compiled.exitStatus, 0) << compiled.describe();
+    writeJarWithEntries(root / "input/load-it.jar", "Manifest-Version: 1.0\n",
+                        {{"LoadIt.class", readFile(root / "classes/LoadIt.class")}});
+    fs::copy_file(fs::path(BL_TOOLS_OBJECT_FILES) / "libother-x86_64.so", root / "libother.so");
+    const fs::path bundle = root / "LoadIt.app";
+    ToolRun made = run({BuildPaths::bundleMake(), "--name", "LoadIt", "--identifier",
+                        "org.example.loadit", "--jar", (root / "input/load-it.jar").string(),
+                        "--main-class", "LoadIt", "--native-library",
+                        (root / "libother.so").string(), "--runtime", *jdk, "--link-runtime",
+                        "--aot", "--working-directory", "$APP_ROOT", "--output", bundle.string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    ToolRun started =
+        run({(bundle / "Contents/MacOS/LoadIt").string()}, isolatedEnvironment(root / "home"));
+    EXPECT_EQ(started.standardOutput, "loaded\n") << started.describe();
 }
 
 // The names of the sections of a 64-bit ELF file in this machine's byte order; empty

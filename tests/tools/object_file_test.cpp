@@ -43,6 +43,7 @@ struct FixtureCase {
     bool universal;
     const char *slices;
     bool exportsJliLaunch;
+    bool library; // every slice a shared library
 };
 
 // Printed by its file, so that the test's listed name is the same in every build.
@@ -59,6 +60,8 @@ TEST_P(ObjectFileFixture, DescribesSlicesAndFindsExportedSymbolsOnly) {
     EXPECT_EQ(description.problem, std::nullopt);
     EXPECT_EQ(description.universal, c.universal);
     EXPECT_EQ(slicesText(description.slices), c.slices);
+    for (const object_file::Slice &slice : description.slices)
+        EXPECT_EQ(slice.library, c.library) << slice.architecture;
 
     const object_file::SymbolSearch jli = object_file::exportsSymbol(path, "JLI_Launch");
     EXPECT_EQ(jli.problem, std::nullopt);
@@ -73,19 +76,20 @@ TEST_P(ObjectFileFixture, DescribesSlicesAndFindsExportedSymbolsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ObjectFileFixture,
-    testing::Values(FixtureCase{"libjli-x86_64.so", false, "ELF x86_64 Linux 64 LE", true},
-                    FixtureCase{"libjli-aarch64.so", false, "ELF aarch64 Linux 64 LE", true},
-                    FixtureCase{"libjli-i386.so", false, "ELF i386 Linux 32 LE", true},
-                    FixtureCase{"libjli-ppc.so", false, "ELF ppc Linux 32 BE", true},
-                    FixtureCase{"libjli-ppc64.so", false, "ELF ppc64 Linux 64 BE", true},
-                    FixtureCase{"libother-x86_64.so", false, "ELF x86_64 Linux 64 LE", false},
-                    FixtureCase{"libjli-x86_64.dylib", false, "Mach-O x86_64 macOS 64 LE", true},
-                    FixtureCase{"libother-x86_64.dylib", false, "Mach-O x86_64 macOS 64 LE", false},
-                    FixtureCase{"jli-i386.o", false, "Mach-O i386 macOS 32 LE", true},
-                    FixtureCase{"jli-universal.o", true,
-                                "Mach-O x86_64 macOS 64 LE | Mach-O arm64 macOS 64 LE", true},
-                    FixtureCase{"jli-universal64.o", true,
-                                "Mach-O x86_64 macOS 64 LE | Mach-O arm64 macOS 64 LE", true}),
+    testing::Values(
+        FixtureCase{"libjli-x86_64.so", false, "ELF x86_64 Linux 64 LE", true, true},
+        FixtureCase{"libjli-aarch64.so", false, "ELF aarch64 Linux 64 LE", true, true},
+        FixtureCase{"libjli-i386.so", false, "ELF i386 Linux 32 LE", true, true},
+        FixtureCase{"libjli-ppc.so", false, "ELF ppc Linux 32 BE", true, true},
+        FixtureCase{"libjli-ppc64.so", false, "ELF ppc64 Linux 64 BE", true, true},
+        FixtureCase{"libother-x86_64.so", false, "ELF x86_64 Linux 64 LE", false, true},
+        FixtureCase{"libjli-x86_64.dylib", false, "Mach-O x86_64 macOS 64 LE", true, true},
+        FixtureCase{"libother-x86_64.dylib", false, "Mach-O x86_64 macOS 64 LE", false, true},
+        FixtureCase{"jli-i386.o", false, "Mach-O i386 macOS 32 LE", true, false},
+        FixtureCase{"jli-universal.o", true, "Mach-O x86_64 macOS 64 LE | Mach-O arm64 macOS 64 LE",
+                    true, false},
+        FixtureCase{"jli-universal64.o", true,
+                    "Mach-O x86_64 macOS 64 LE | Mach-O arm64 macOS 64 LE", true, false}),
     [](const auto &test) {
         std::string name = test.param.file;
         for (char &c : name)

@@ -551,6 +551,10 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     plan.output = resolveOutput(options, plan.name);
     plan.replace = options.replace;
     placeResources(options, checked);
+    NativeLibraries libraries =
+        planNativeLibraries(options.nativeLibraries, plan.launcher, plan.name);
+    plan.nativeLibraries = std::move(libraries.files);
+    plan.warnings.insert(plan.warnings.end(), libraries.warnings.begin(), libraries.warnings.end());
     checkPlacement(options, plan);
     planLeanRuntimeAndTraining(options, plan, checked.jarLauncher.has_value());
     return checked;

@@ -7,6 +7,7 @@
 #include "tools/bundle_make/jlink_runtime.hpp"
 #include "tools/bundle_make/launcher_copy.hpp"
 #include "tools/bundle_make/make_options.hpp"
+#include "tools/bundle_make/native_libraries.hpp"
 #include "tools/bundle_make/runtime_placement.hpp"
 
 #include <filesystem>
@@ -40,6 +41,7 @@ struct BundlePlan {
     std::optional<LeanRuntimePlan> leanRuntime; // jlink makes the runtime placed
     std::optional<TrainingPlan> training;       // a start-up cache is made
     std::vector<PlacedResource> resources;      // the icon among them
+    std::vector<NativeLibrary> nativeLibraries; // in Contents/MacOS
     std::vector<std::string> warnings;          // for the packager, before the make
 };
 

@@ -51,6 +51,8 @@ void writeStaged(const BundlePlan &plan, std::string &doing) {
 
     begin("placing the launcher");
     placeLauncher(plan.launcher, contents / "MacOS" / plan.name);
+    for (const NativeLibrary &library : plan.nativeLibraries)
+        copyFile(library.source, contents / "MacOS" / library.name);
     begin("copying the jars");
     for (const PlacedFile &file : plan.javaFiles) {
         stopIfAsked(doing);

@@ -36,7 +36,7 @@ int main(int argc, char **argv) {
         bundle_make::BundlePlan plan =
             bundle_make::planBundle(options, bundle_make::defaultLauncher());
         for (const std::string &warning : plan.warnings)
-            std::cerr << "bundle-make: warning: " << warning << "\n";
+            bundle_make::warn(warning);
         if (auto problem = bundle_make::preferencesReachProblem(*options.identifier))
             bundle_make::warn(*problem);
         bundle_make::writeBundle(plan);

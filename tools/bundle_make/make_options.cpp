@@ -97,6 +97,7 @@ std::vector<OptionDefinition> optionDefinitions() {
          [](MakeOptions &o, const std::string &v) { o.infoTexts.push_back(splitInfoText(v)); },
          {}},
         {"--resource", repeated(&MakeOptions::resources), {}},
+        {"--native-library", repeated(&MakeOptions::nativeLibraries), {}},
     };
 }
 
@@ -230,6 +231,10 @@ there that is on this machine but not given is refused (add it with --jar, or
   --resource PATH          a file or folder copied to Contents/Resources/<its name>
                            (reached as $APP_ROOT/Contents/Resources/<name>), with
                            what its links outside it lead to; repeatable
+  --native-library PATH    a .so, .dylib or .jnilib library (or a folder of them)
+                           copied to Contents/MacOS, the JVM's java.library.path, before
+                           any training run; a warning when it is not for the
+                           launcher's platforms; repeatable
   --output PATH.app        the bundle to make (default: ./NAME.app); a PATH without
                            .app is refused
   --replace                replace an existing bundle at PATH once the new one is made

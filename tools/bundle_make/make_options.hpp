@@ -48,6 +48,7 @@ struct MakeOptions {
     std::optional<std::string> icon;
     std::vector<std::pair<std::string, std::string>> infoTexts; // KEY=VALUE
     std::vector<std::string> resources;
+    std::vector<std::string> nativeLibraries; // files or folders, for Contents/MacOS
 };
 
 // Reads "--option VALUE" and "--option=VALUE" forms, and "@FILE" where an option may
