@@ -41,9 +41,13 @@ int runMain(int argc, char **argv, platform::Platform &platform) {
         platform.runOnMainThread([&] { platform.showCriticalAlert(reason); });
         status = 1;
     } catch (...) {
-        // Something that is no exception of ours (a library's own type, say): still the
-        // alert, on the main thread as above, and status 1, never std::terminate.
-        platform.runOnMainThread([&] { platform.showCriticalAlert(kUnexpectedFailure); });
+        // The platform's own kind of exception (an NSException a Foundation call
+        // raised) shows its reason; anything else that is no exception of ours (a
+        // library's own type, say) is an unexpected failure. Either way the alert, on
+        // the main thread as above, and status 1, never std::terminate.
+        const std::string reason =
+            platform.foreignExceptionReason(std::current_exception()).value_or(kUnexpectedFailure);
+        platform.runOnMainThread([&] { platform.showCriticalAlert(reason); });
         status = 1;
     }
     return status;

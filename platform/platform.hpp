@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -180,6 +181,13 @@ class Platform {
     // Only a provider with such a rule has anything to do here: the work runs where
     // it is called.
     virtual void runOnMainThread(const std::function<void()> &work) { work(); }
+
+    // The reason an exception of the platform's own kind gives, one that is no
+    // std::exception (an NSException on a Mac), caught by the entry; absent for
+    // anything else, which the alert calls an unexpected failure. Never throws.
+    virtual std::optional<std::string> foreignExceptionReason(const std::exception_ptr &) {
+        return std::nullopt;
+    }
 
     // The autorelease pool around a run of main. Only a provider whose objects need
     // one (Foundation's) has anything to do here.

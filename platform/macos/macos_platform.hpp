@@ -7,6 +7,7 @@
 #include "platform/platform.hpp"
 #include "sys/dynamic_loader.hpp"
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ class MacosPlatform : public Platform {
     void showCriticalAlert(const std::string &message) override;
     // Sent to the main queue and waited for, unless this is the main thread.
     void runOnMainThread(const std::function<void()> &work) override;
+
+    // The reason of an NSException, which the entry catches as no std::exception.
+    std::optional<std::string> foreignExceptionReason(const std::exception_ptr &failure) override;
 
     // An NSAutoreleasePool, drained by popAutoreleasePool.
     void *pushAutoreleasePool() override;

@@ -50,6 +50,25 @@ bool MacosPlatform::isSandboxed() {
     return [container length] > 0;
 }
 
+std::optional<std::string>
+MacosPlatform::foreignExceptionReason(const std::exception_ptr &failure) {
+    // An NSException is thrown and caught as a C++ exception is: thrown again here,
+    // it is caught by its Objective-C type.
+    try {
+        @try {
+            std::rethrow_exception(failure);
+        } @catch (NSException *exception) {
+            // An exception raised without a reason still has its name.
+            NSString *reason = [exception reason];
+            if ([reason length] == 0)
+                reason = [exception name];
+            return toOptionalString(reason);
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 void *MacosPlatform::openLibrary(const std::string &path) {
     return loader_.open(path);
 }

@@ -161,9 +161,13 @@ TEST_F(Entry, AFailedLaunchShowsTheLocalizedReasonAndExitsOne) {
 }
 
 // Whatever is thrown ends in the alert and status 1: a platform failure shows its own
-// text, anything that is no std::exception a reason saying the failure was unexpected.
+// text, as does the platform's own kind of exception (an NSException on a Mac), and
+// anything else that is no std::exception a reason saying the failure was unexpected.
 TEST_F(Entry, EveryFailureEndsInTheAlertAndStatusOne) {
     struct Foreign {}; // no std::exception
+    struct PlatformsOwn {
+        std::string reason;
+    };
     const struct {
         const char *what;
         std::function<void()> fail;
@@ -175,6 +179,9 @@ TEST_F(Entry, EveryFailureEndsInTheAlertAndStatusOne) {
                  "The Info.plist at /x/Contents/Info.plist is not a valid property list.");
          },
          "The Info.plist at /x/Contents/Info.plist is not a valid property list."},
+        {"the platform's own exception",
+         [] { throw PlatformsOwn{"*** -[NSURL initFileURLWithPath:]: nil string parameter"}; },
+         "*** -[NSURL initFileURLWithPath:]: nil string parameter"},
         {"a type of no exception", [] { throw Foreign{}; },
          "The application could not be launched because of an unexpected failure."},
         {"an integer", [] { throw 7; },
@@ -187,6 +194,16 @@ TEST_F(Entry, EveryFailureEndsInTheAlertAndStatusOne) {
             formats::Dictionary infoDictionary() override {
                 fail();
                 return {};
+            }
+            std::optional<std::string>
+            foreignExceptionReason(const std::exception_ptr &failure) override {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const PlatformsOwn &own) {
+                    return own.reason;
+                } catch (...) {
+                    return std::nullopt;
+                }
             }
         } broken;
         broken.fail = c.fail;
