@@ -15,7 +15,10 @@
 #import <Foundation/NSData.h>
 #import <Foundation/NSDictionary.h>
 #import <Foundation/NSError.h>
+#import <Foundation/NSFileHandle.h>
 #import <Foundation/NSString.h>
+#import <Foundation/NSTask.h>
+#import <Foundation/NSURL.h>
 
 // Foundation/NSAppleScript.h. GNUstep declares NSAppleScript without any method.
 @interface NSAppleScript (AppleDeclarations)
@@ -34,6 +37,23 @@
 @interface NSApplication (AppleDeclarations)
 - (NSApplicationActivationPolicy)activationPolicy;
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;
+@end
+
+// AppKit/NSApplication.h, macOS 14.
+@interface NSApplication (AppleActivation)
+- (void)activate;
+@end
+
+// Foundation/NSTask.h, macOS 10.13: the executable as a URL, and a launch that reports
+// a failure as an error instead of an exception.
+@interface NSTask (AppleDeclarations)
+- (void)setExecutableURL:(NSURL *)url;
+- (BOOL)launchAndReturnError:(NSError **)error;
+@end
+
+// Foundation/NSFileHandle.h, macOS 10.15.
+@interface NSFileHandle (AppleDeclarations)
+- (BOOL)closeAndReturnError:(NSError **)error;
 @end
 
 // dispatch/queue.h: GNUstep comes without libdispatch. The queue is an opaque handle

@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#ifdef GNUSTEP
+#include "platform/macos/gnustep_declarations.h"
+#endif
+
 namespace platform::macos {
 
 namespace {
@@ -26,19 +30,31 @@ class LocalPool {
     NSAutoreleasePool *pool_;
 };
 
-// NSTask reports a tool it cannot start with an NSException; the core expects a C++
-// exception it can log.
+// NSTask reports a tool it cannot start with an error, and a task it cannot set up
+// with an NSException; the probes expect a C++ exception they can log and pass over.
 void launchTask(NSTask *task, const std::string &path) {
     bool launched = false;
     std::string reason;
     @try {
-        [task launch];
-        launched = true;
+        NSError *error = nil;
+        launched = [task launchAndReturnError:&error];
+        if (!launched)
+            reason = describeError(error);
     } @catch (NSException *exception) {
         reason = toString([exception reason]);
     }
     if (!launched)
         throw std::runtime_error("The tool " + path + " could not be started: " + reason);
+}
+
+// The tool's input is a fresh pipe with nothing in it: closed at once, it reads as
+// empty. Only the end of the pipe matters, not how closing it went.
+void closeInput(NSPipe *input) {
+    NSFileHandle *writing = [input fileHandleForWriting];
+    if (@available(macOS 10.15, *))
+        [writing closeAndReturnError:NULL];
+    else
+        [writing closeFile];
 }
 
 // Reads both outputs to their ends together while the tool runs. Reading one to its
@@ -87,15 +103,14 @@ TaskOutput MacosPlatform::runTask(const std::string &path, const std::vector<std
     NSPipe *input = [NSPipe pipe];
     NSPipe *output = [NSPipe pipe];
     NSPipe *errors = [NSPipe pipe];
-    [task setLaunchPath:toNSString(path)];
+    [task setExecutableURL:[NSURL fileURLWithPath:toNSString(path)]];
     [task setArguments:toNSArray(args)];
     [task setStandardInput:input];
     [task setStandardOutput:output];
     [task setStandardError:errors];
     launchTask(task, path);
-    // The tool's input is a fresh pipe with nothing in it: closed at once, it reads as
-    // empty. NSTask has closed the child's ends of all three pipes here.
-    [[input fileHandleForWriting] closeFile];
+    // NSTask has closed the child's ends of all three pipes here.
+    closeInput(input);
 
     NSMutableData *outputData = [NSMutableData data];
     NSMutableData *errorData = [NSMutableData data];

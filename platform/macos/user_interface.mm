@@ -81,7 +81,12 @@ void MacosPlatform::showCriticalAlert(const std::string &message) {
     NSApplication *application = [NSApplication sharedApplication];
     if ([application activationPolicy] == NSApplicationActivationPolicyProhibited)
         [application setActivationPolicy:NSApplicationActivationPolicyRegular];
-    [application activateIgnoringOtherApps:YES];
+    // From macOS 14 the flag of the older call has no effect and the call is
+    // deprecated; activate asks for the same.
+    if (@available(macOS 14, *))
+        [application activate];
+    else
+        [application activateIgnoringOtherApps:YES];
     NSAlert *alert = [[NSAlert alloc] init];
     [alert setAlertStyle:static_cast<NSAlertStyle>(kCriticalAlertStyle)];
     [alert setMessageText:toNSString(message)];
