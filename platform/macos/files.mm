@@ -1,6 +1,7 @@
-// Files and folders (NSFileManager, mkstemps).
+// Files and folders (NSFileManager, mkstemps, and the plain POSIX copy).
 #include "platform/macos/macos_platform.hpp"
 #include "platform/macos/value_conversion.hpp"
+#include "sys/file_copy.hpp"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -44,15 +45,10 @@ bool MacosPlatform::removeFile(const std::string &path) {
 }
 
 std::optional<std::string> MacosPlatform::copyFile(const std::string &from, const std::string &to) {
-    NSError *error = nil;
-    NSURL *source = [NSURL fileURLWithPath:toNSString(from)];
-    NSURL *destination = [NSURL fileURLWithPath:toNSString(to)];
-    // Fails when an item is already at the destination. The copy
-    // keeps the source's permissions; NSTemporaryDirectory is a folder of this user's
-    // alone, so the copy stays private.
-    if (![fileManager() copyItemAtURL:source toURL:destination error:&error])
-        return describeError(error);
-    return std::nullopt;
+    // Not copyItemAtURL:, which gives the copy the source's permissions: the copy in
+    // the temporary folder is the user's alone, as on Linux, and nothing planted at the
+    // destination is followed.
+    return sys::copyToNewFile(from, to);
 }
 
 std::optional<std::string> MacosPlatform::createUniqueFile(const std::string &pathTemplate,
