@@ -558,6 +558,11 @@ TEST_F(BundleMake, EveryWarningBeginsWithWarning) {
          "example.app",
          {},
          "The bundle identifier 'example.app'"},
+        {"a minimum macOS older than the launcher's",
+         {"--minimum-system-version", "10.9"},
+         "org.example.app",
+         {},
+         "--minimum-system-version 10.9 is older than macOS 10.13"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> command = makeCommand(root / (std::string(c.what) + ".app"));
@@ -729,11 +734,34 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
          "--info CFBundleVersion: bundle-make writes this key itself, with --app-version"},
         {"an Info.plist key that is not a text", add({"--info", "LSUIElement=true"}),
          "--info LSUIElement: this key's value is not a text"},
-        {"an Info.plist key without a value", add({"--info", "NSHumanReadableCopyright"}),
+        {"an Info.plist key without a value", add({"--info", "NSCameraUsageDescription"}),
          "is not KEY=VALUE"},
         {"an Info.plist key given twice",
-         add({"--info", "LSMinimumSystemVersion=11", "--info", "LSMinimumSystemVersion=12"}),
-         "gives the key LSMinimumSystemVersion twice"},
+         add({"--info", "NSCameraUsageDescription=a", "--info", "NSCameraUsageDescription=b"}),
+         "gives the key NSCameraUsageDescription twice"},
+        {"an Info.plist key an option writes", add({"--info", "NSHumanReadableCopyright=x"}),
+         "bundle-make writes this key itself, with --copyright"},
+        {"a file type's unknown attribute", add({"--file-type", "txt;kind=Text"}),
+         "--file-type txt;kind=Text: 'kind=Text' is not name=NAME, role=ROLE or icon=FILE.icns."},
+        {"a file type's role", add({"--file-type", "txt;role=Owner"}),
+         "the role Owner is none of Editor, Viewer, Shell and None"},
+        {"a file type's extension with a dot inside", add({"--file-type", "tar.gz"}),
+         "the extension tar.gz holds '.'; give the part after the last dot"},
+        {"an empty extension", add({"--file-type", "txt,;name=Text"}), "names an empty extension"},
+        {"an extension given twice", add({"--file-type", "txt", "--file-type", "log,TXT"}),
+         "--file-type log,TXT: the extension TXT is already given by another --file-type."},
+        {"a file type's attribute given twice", add({"--file-type", "txt;name=A;name=B"}),
+         "gives name twice"},
+        {"a file type's icon that is not .icns",
+         add({"--file-type", "txt;icon=" + (root / "input/icon.png").string()}),
+         "is not an .icns file"},
+        {"a category not in Apple's list", add({"--category", "games-puzzle"}),
+         "--category games-puzzle is not one of Apple's categories (public.app-category.NAME); "
+         "near it: games."},
+        {"a category far from all", add({"--category", "spreadsheets"}),
+         "they are business, developer-tools,"},
+        {"a minimum macOS that is no version", add({"--minimum-system-version", "Ventura"}),
+         "--minimum-system-version Ventura is not a macOS version such as 10.13, 11 or 12.0.1."},
         {"an icon that is not an .icns file", add({"--icon", (root / "input/icon.png").string()}),
          "is not an .icns file"},
         {"a resource where the failure texts go",
@@ -1382,31 +1410,62 @@ TEST_F(BundleMake, WritesWhatAMacApplicationShowsOfItselfAndItsResources) {
     temp.write("share/doc/app/index.html", "<html/>");
     fs::create_symlink("../doc/app", root / "share/app/doc");
     temp.write("input/startup.txt", "hello");
+    temp.write("icons/Model.icns", std::string("icns\0\0\0\x08", 8));
 
     const fs::path bundle = root / "App.app";
     std::vector<std::string> command = makeCommand(bundle);
-    command.insert(command.end(),
-                   {"--app-version", "5.6.0", "--icon", (root / "input/App.icns").string(),
-                    "--info", "NSHumanReadableCopyright=© 2026 Example", "--info",
-                    "LSMinimumSystemVersion=11.0", "--resource", (root / "share/app/").string(),
-                    "--resource", (root / "input/startup.txt").string()});
+    const std::string modelIcon = (root / "icons/Model.icns").string();
+    command.insert(command.end(), {"--app-version",
+                                   "5.6.0",
+                                   "--icon",
+                                   (root / "input/App.icns").string(),
+                                   "--copyright",
+                                   "© 2026 Example",
+                                   "--minimum-system-version",
+                                   "11.0",
+                                   "--category",
+                                   "graphics-design",
+                                   "--file-type",
+                                   "mol,.sdf;name=Molecule;role=Viewer;icon=" + modelIcon,
+                                   "--file-type",
+                                   "pdb;icon=" + modelIcon,
+                                   "--file-type",
+                                   "spt;role=None",
+                                   "--resource",
+                                   (root / "share/app/").string(),
+                                   "--resource",
+                                   (root / "input/startup.txt").string()});
     ToolRun made = run(command);
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    EXPECT_EQ(made.standardError, "") << made.describe();
 
     const formats::Dictionary info = readInfo(bundle);
     const std::pair<const char *, const char *> expected[] = {
-        {"CFBundleShortVersionString", "5.6.0"}, {"CFBundleVersion", "5.6.0"},
-        {"CFBundleIconFile", "App.icns"},        {"NSHumanReadableCopyright", "© 2026 Example"},
-        {"LSMinimumSystemVersion", "11.0"},      {"NSHighResolutionCapable", "true"},
+        {"CFBundleShortVersionString", "5.6.0"},
+        {"CFBundleVersion", "5.6.0"},
+        {"CFBundleIconFile", "App.icns"},
+        {"NSHumanReadableCopyright", "© 2026 Example"},
+        {"LSMinimumSystemVersion", "11.0"},
+        {"LSApplicationCategoryType", "public.app-category.graphics-design"},
+        {"NSHighResolutionCapable", "true"},
+        // One icon file serves both types that name it.
+        {"CFBundleDocumentTypes",
+         "[{CFBundleTypeExtensions -> [mol | sdf] | CFBundleTypeName -> Molecule | "
+         "CFBundleTypeRole -> Viewer | CFBundleTypeIconFile -> Model.icns} | "
+         "{CFBundleTypeExtensions -> [pdb] | CFBundleTypeName -> PDB document | "
+         "CFBundleTypeRole -> Editor | CFBundleTypeIconFile -> Model.icns} | "
+         "{CFBundleTypeExtensions -> [spt] | CFBundleTypeName -> SPT document | "
+         "CFBundleTypeRole -> None}]"},
     };
     for (const auto &[key, value] : expected)
         EXPECT_EQ(infoValue(info, key), value) << key;
 
     const fs::path resources = bundle / "Contents/Resources";
-    EXPECT_EQ(treeListing(resources),
-              (std::vector<std::string>{"App.icns", "app", "app/doc", "app/doc/index.html",
-                                        "app/modes", "app/modes/java.xml", "en.lproj",
-                                        "en.lproj/Localizable.strings", "startup.txt"}));
+    EXPECT_EQ(
+        treeListing(resources),
+        (std::vector<std::string>{"App.icns", "Model.icns", "app", "app/doc", "app/doc/index.html",
+                                  "app/modes", "app/modes/java.xml", "en.lproj",
+                                  "en.lproj/Localizable.strings", "startup.txt"}));
     EXPECT_EQ(readFile(resources / "App.icns"), readFile(root / "input/App.icns"));
     EXPECT_EQ(readFile(resources / "app/doc/index.html"), "<html/>");
 }

@@ -4,6 +4,7 @@
 #include "formats/info_keys.hpp"
 #include "formats/jar_manifest.hpp"
 #include "formats/path_placeholders.hpp"
+#include "tools/bundle_make/app_declarations.hpp"
 #include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/info_texts.hpp"
 #include "tools/bundle_make/input_checks.hpp"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -308,6 +310,8 @@ void checkInfoTexts(const MakeOptions &options) {
     }
     for (const std::string &text : options.arguments)
         checkPlistText("--argument", text);
+    if (options.copyright)
+        checkPlistText("--copyright", *options.copyright);
     if (options.appVersion) {
         checkPlistText("--app-version", *options.appVersion);
         if (options.appVersion->empty())
@@ -371,6 +375,9 @@ struct CheckedInputs {
     std::optional<std::string> jarLauncher;
     std::optional<std::string> jnlp;
     std::optional<std::string> icon; // its name in Contents/Resources
+    std::vector<DocumentType> documentTypes;
+    std::vector<std::optional<std::string>> documentIcons; // names in Contents/Resources
+    std::optional<std::string> category;                   // Apple's identifier
 };
 
 // The name a file or folder given on the command line has; "dist/help/" is "help".
@@ -416,8 +423,7 @@ void placeResources(const MakeOptions &options, CheckedInputs &checked) {
         resources.push_back({fs::absolute(given).lexically_normal(), name});
         return name;
     };
-    if (options.icon) {
-        const std::string &icon = *options.icon;
+    auto checkIcon = [](const std::string &icon) {
         if (!isRegularFile(icon))
             throw UsageError("The icon " + icon + " is not a file.");
         std::ifstream in(icon, std::ios::binary);
@@ -427,7 +433,25 @@ void placeResources(const MakeOptions &options, CheckedInputs &checked) {
             throw UsageError("The icon " + icon +
                              " is not an .icns file (a Mac icon file, which begins with "
                              "\"icns\"; iconutil or png2icns makes one from images).");
-        checked.icon = place("--icon", icon);
+    };
+    if (options.icon) {
+        checkIcon(*options.icon);
+        checked.icon = place("--icon", *options.icon);
+    }
+    // Document icons, each file placed once however many types show it.
+    std::map<fs::path, std::string> documentIcons;
+    for (const DocumentType &type : checked.documentTypes) {
+        std::optional<std::string> name;
+        if (type.icon) {
+            checkIcon(*type.icon);
+            const fs::path source = fs::absolute(*type.icon).lexically_normal();
+            auto known = documentIcons.find(source);
+            name = known != documentIcons.end()
+                       ? known->second
+                       : documentIcons.emplace(source, place("--file-type icon", *type.icon))
+                             .first->second;
+        }
+        checked.documentIcons.push_back(name);
     }
     for (const std::string &resource : options.resources) {
         std::error_code error;
@@ -547,6 +571,12 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     plan.linkRuntime = options.linkRuntime;
     plan.exactVersion = options.jnlp.has_value();
     checkInfoTexts(options);
+    checked.documentTypes = parseFileTypes(options.fileTypes);
+    if (options.category)
+        checked.category = checkedCategory(*options.category);
+    if (options.minimumSystemVersion)
+        if (auto warning = checkMinimumSystemVersion(*options.minimumSystemVersion))
+            plan.warnings.push_back(*warning);
     plan.launcher = examineLauncher(resolveLauncher(options, defaultLauncher));
     plan.output = resolveOutput(options, plan.name);
     plan.replace = options.replace;
@@ -593,6 +623,15 @@ formats::Dictionary infoDictionary(const MakeOptions &options, const CheckedInpu
     }
     if (checked.icon)
         info.set("CFBundleIconFile", *checked.icon);
+    if (!checked.documentTypes.empty())
+        info.set("CFBundleDocumentTypes",
+                 documentTypesValue(checked.documentTypes, checked.documentIcons));
+    if (options.copyright)
+        info.set("NSHumanReadableCopyright", *options.copyright);
+    if (checked.category)
+        info.set("LSApplicationCategoryType", *checked.category);
+    if (options.minimumSystemVersion)
+        info.set("LSMinimumSystemVersion", *options.minimumSystemVersion);
     if (options.mainClass)
         info.set(formats::info_key::JVMMainClassName, *options.mainClass);
     if (checked.jarLauncher)

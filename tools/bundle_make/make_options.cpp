@@ -92,6 +92,12 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--quiet", {}, flag(&MakeOptions::quiet)},
         {"--verbose", {}, flag(&MakeOptions::verbose)},
         {"--app-version", single(&MakeOptions::appVersion, "--app-version"), {}},
+        {"--file-type", repeated(&MakeOptions::fileTypes), {}},
+        {"--copyright", single(&MakeOptions::copyright, "--copyright"), {}},
+        {"--category", single(&MakeOptions::category, "--category"), {}},
+        {"--minimum-system-version",
+         single(&MakeOptions::minimumSystemVersion, "--minimum-system-version"),
+         {}},
         {"--icon", single(&MakeOptions::icon, "--icon"), {}},
         {"--info",
          [](MakeOptions &o, const std::string &v) { o.infoTexts.push_back(splitInfoText(v)); },
@@ -227,6 +233,20 @@ there that is on this machine but not given is refused (add it with --jar, or
                            CFBundleVersion)
   --icon FILE.icns         the application's icon, copied to Contents/Resources
                            (CFBundleIconFile)
+  --file-type 'EXT[,EXT...][;name=NAME][;role=ROLE][;icon=FILE.icns]'
+                           documents the application opens from the Finder
+                           (CFBundleDocumentTypes): the extensions, the kind's name
+                           (default: "EXT document"), its role (Editor, the default,
+                           Viewer, Shell or None) and its icon; repeatable
+  --copyright TEXT         the copyright line the Finder shows
+                           (NSHumanReadableCopyright)
+  --category NAME          the App Store category (LSApplicationCategoryType), one of
+                           Apple's, such as developer-tools or
+                           public.app-category.graphics-design
+  --minimum-system-version VERSION
+                           the oldest macOS the application runs on
+                           (LSMinimumSystemVersion), such as 11.0; before 10.13 the
+                           launcher cannot run, which is warned of
   --info KEY=VALUE         any other text key of the Info.plist; repeatable
   --resource PATH          a file or folder copied to Contents/Resources/<its name>
                            (reached as $APP_ROOT/Contents/Resources/<name>), with

@@ -45,6 +45,10 @@ struct MakeOptions {
 
     // What a Mac application shows of itself, and any other text key.
     std::optional<std::string> appVersion;
+    std::vector<std::string> fileTypes; // --file-type, as given
+    std::optional<std::string> copyright;
+    std::optional<std::string> category;
+    std::optional<std::string> minimumSystemVersion;
     std::optional<std::string> icon;
     std::vector<std::pair<std::string, std::string>> infoTexts; // KEY=VALUE
     std::vector<std::string> resources;
