@@ -1,5 +1,6 @@
 #include "core/text.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -21,27 +22,74 @@ std::string orNull(const std::optional<std::string> &value) {
     return value ? *value : std::string("(null)");
 }
 
-namespace {
-
-// Length of an integer conversion starting at format[at] == '%', or 0 when the text
-// there is not one: an optional positional "1$", flags, width, length modifiers, then
-// one of d i u or the object placeholder @.
-std::size_t integerConversionLength(const std::string &format, std::size_t at) {
+IntegerConversion parseIntegerConversion(const std::string &format, std::size_t at) {
+    IntegerConversion conversion;
+    const auto isDigit = [&](std::size_t i) {
+        return i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]));
+    };
+    // A number of digits, held within the widest a filled placeholder may be.
+    const auto readNumber = [&](std::size_t &i) {
+        std::size_t number = 0;
+        for (; isDigit(i); ++i)
+            number = std::min(number * 10 + static_cast<std::size_t>(format[i] - '0'),
+                              kWidestFilledPlaceholder);
+        return number;
+    };
     std::size_t i = at + 1;
     std::size_t digits = i;
-    while (digits < format.size() && std::isdigit(static_cast<unsigned char>(format[digits])))
+    while (isDigit(digits))
         ++digits;
     if (digits < format.size() && format[digits] == '$' && digits > i)
         i = digits + 1;
-    while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string::npos)
+    for (; i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string::npos;
+         ++i) {
+        conversion.leftAligned = conversion.leftAligned || format[i] == '-';
+        conversion.plusSign = conversion.plusSign || format[i] == '+';
+        conversion.spaceSign = conversion.spaceSign || format[i] == ' ';
+        conversion.zeroPadded = conversion.zeroPadded || format[i] == '0';
+    }
+    conversion.width = readNumber(i);
+    if (i < format.size() && format[i] == '.') {
         ++i;
-    while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
-        ++i;
+        conversion.precision = readNumber(i);
+    }
     while (i < format.size() && std::string_view("hlqjzt").find(format[i]) != std::string::npos)
         ++i;
-    if (i < format.size() && std::string_view("diu@").find(format[i]) != std::string::npos)
-        return i + 1 - at;
-    return 0;
+    if (i < format.size() && std::string_view("diu@").find(format[i]) != std::string::npos) {
+        conversion.kind = format[i];
+        conversion.length = i + 1 - at;
+    }
+    return conversion;
+}
+
+namespace {
+
+// The integer as printf writes it for the conversion (the object placeholder as the
+// number's description: its digits, padded to the width). Width and precision never
+// exceed kWidestFilledPlaceholder, so a hostile text cannot make a huge one.
+std::string formatted(const IntegerConversion &conversion, long long value) {
+    const unsigned long long magnitude = value < 0 ? 0 - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
+    std::string digits = std::to_string(magnitude);
+    std::string sign = value < 0 ? "-" : "";
+    const bool numeric = conversion.kind != '@';
+    if (numeric && conversion.precision) {
+        if (*conversion.precision == 0 && value == 0)
+            digits.clear();
+        else if (digits.size() < *conversion.precision)
+            digits.insert(0, *conversion.precision - digits.size(), '0');
+    }
+    if (numeric && value >= 0 && conversion.kind != 'u')
+        sign = conversion.plusSign ? "+" : conversion.spaceSign ? " " : "";
+    const std::size_t size = sign.size() + digits.size();
+    if (size >= conversion.width)
+        return sign + digits;
+    const std::size_t padding = conversion.width - size;
+    if (conversion.leftAligned)
+        return sign + digits + std::string(padding, ' ');
+    if (numeric && conversion.zeroPadded && !conversion.precision)
+        return sign + std::string(padding, '0') + digits;
+    return std::string(padding, ' ') + sign + digits;
 }
 
 } // namespace
@@ -59,14 +107,15 @@ std::string substituteInteger(const std::string &format, long long value) {
             i += 2;
             continue;
         }
-        std::size_t length = filled ? 0 : integerConversionLength(format, i);
-        if (length == 0) {
+        const IntegerConversion conversion =
+            filled ? IntegerConversion{} : parseIntegerConversion(format, i);
+        if (conversion.length == 0) {
             result += format[i++];
             continue;
         }
-        result += std::to_string(value);
+        result += formatted(conversion, value);
         filled = true;
-        i += length;
+        i += conversion.length;
     }
     return result;
 }

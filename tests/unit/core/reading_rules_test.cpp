@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using formats::Dictionary;
 using formats::Value;
 
@@ -106,6 +108,40 @@ TEST(SubstituteInteger, FillsOnePlaceholderAndLeavesTheRestLiteral) {
     };
     for (const auto &[format, expected] : cases)
         EXPECT_EQ(core::substituteInteger(format, 7), expected) << "format \"" << format << "\"";
+}
+
+// The placeholder's flags, width and precision, against the C library's printf: the
+// launcher never hands the bundle's text to printf, but fills it in as printf would.
+TEST(SubstituteInteger, FlagsWidthAndPrecisionAreHonouredAsPrintfWould) {
+    const char *const flags[] = {"", "-", "0", "+", " ", "#", "-0", "+0", " +", "0-"};
+    const char *const widths[] = {"", "1", "3", "12"};
+    const char *const precisions[] = {"", ".", ".0", ".2", ".5"};
+    const long long values[] = {0, 7, 42, -5, 123456};
+    for (const char *flag : flags)
+        for (const char *width : widths)
+            for (const char *precision : precisions)
+                for (long long value : values) {
+                    const std::string spec = std::string(flag) + width + precision;
+                    char expected[64];
+                    std::snprintf(expected, sizeof expected, ("[%" + spec + "lld]").c_str(), value);
+                    EXPECT_EQ(core::substituteInteger("[%" + spec + "d]", value), expected)
+                        << "\"%" << spec << "d\" with " << value;
+                }
+    const std::pair<const char *, const char *> cases[] = {
+        {"Java %1$3d please", "Java   7 please"},
+        {"Java %-3ld|", "Java 7  |"},
+        {"Java %+u", "Java 7"},   // an unsigned number has no sign
+        {"Java %3@", "Java   7"}, // the number's description, padded
+        {"Java %-3@|", "Java 7  |"},
+        {"Java %*d", "Java %*d"}, // a width from an argument there is not
+    };
+    for (const auto &[format, expected] : cases)
+        EXPECT_EQ(core::substituteInteger(format, 7), expected) << "format \"" << format << "\"";
+    // A width no version needs is held to the widest filled placeholder.
+    EXPECT_EQ(core::substituteInteger("%999999999999999999999d", 7),
+              std::string(core::kWidestFilledPlaceholder - 1, ' ') + "7");
+    EXPECT_EQ(core::substituteInteger("%.100d", 7),
+              std::string(core::kWidestFilledPlaceholder - 1, '0') + "7");
 }
 
 TEST(AppendPathComponent, JoinsWithExactlyOneSeparator) {
