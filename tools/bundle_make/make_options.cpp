@@ -250,14 +250,16 @@ there that is on this machine but not given is refused (add it with --jar, or
   --info KEY=VALUE         any other text key of the Info.plist; repeatable
   --resource PATH          a file or folder copied to Contents/Resources/<its name>
                            (reached as $APP_ROOT/Contents/Resources/<name>), with
-                           what its links outside it lead to; repeatable
+                           what its links outside it lead to (no FIFO or device);
+                           repeatable
   --native-library PATH    a .so, .dylib or .jnilib library (or a folder of them)
                            copied to Contents/MacOS, the JVM's java.library.path, before
                            any training run; a warning when it is not for the
                            launcher's platforms; repeatable
   --output PATH.app        the bundle to make (default: ./NAME.app); a PATH without
                            .app is refused
-  --replace                replace an existing bundle at PATH once the new one is made
+  --replace                replace an existing bundle at PATH once the new one is made;
+                           only a folder holding nothing but a bundle is replaced
   --launcher PATH          the launcher to put in the bundle (default: the one
                            installed with bundle-make, or bundle-launcher next to it
                            in a build folder); one for another machine, such as a
