@@ -1,5 +1,6 @@
 #include "tools/bundle_make/training_outcome.hpp"
 
+#include "sys/restrict_false_positive.hpp"
 #include "tools/bundle_make/stoppable_run.hpp"
 
 #include <cstring>
@@ -65,7 +66,10 @@ std::string trainingRunOutput(const sys::ChildResult &run) {
 }
 
 std::optional<std::string> trainingRunFailure(const sys::ChildResult &run) {
+    // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
+    BL_RESTRICT_FALSE_POSITIVE_BEGIN
     const std::string output = "\n" + trainingRunOutput(run);
+    BL_RESTRICT_FALSE_POSITIVE_END
     // AWT on Linux is headless when there is no display, and says so when a window is
     // opened; one that cannot reach the display it was given says that.
     if (says(run, {"java.awt.HeadlessException", "Can't connect to X11 window server",
