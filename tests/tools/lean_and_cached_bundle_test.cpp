@@ -535,5 +535,49 @@ TEST_F(LeanAndCachedRefusals, RefuseModulesTheJdkCannotResolve) {
                   "--add-modules no.such.module");
 }
 
+// Classes a jar refers to that no jar provides are a warning that names each jar
+// referring to them with the packages they would be in; --verbose lists each reference.
+TEST_F(LeanAndCachedRefusals, NamesTheJarsThatReferToMissingClasses) {
+    auto jdk = BuildPaths::jdkHome();
+    if (!jdk)
+        GTEST_SKIP() << "no JDK with javac in this build";
+    temp.write("src/dep/Dep.java", "package dep; public class Dep { public static void hi() {} }");
+    temp.write("src/dep/More.java",
+               "package dep; public class More { public static void hi() {} }");
+    temp.write("src/other/Thing.java",
+               "package other; public class Thing { public static void hi() {} }");
+    temp.write("src/App.java", "public class App { public static void main(String[] a) {"
+                               " dep.Dep.hi(); dep.More.hi(); other.Thing.hi(); } }");
+    temp.write("src/Lib.java", "public class Lib { static void f() { dep.Dep.hi(); } }");
+    std::vector<std::string> javac = {(fs::path(*jdk) / "bin/javac").string(), "-d",
+                                      (root / "classes").string()};
+    for (const char *file : {"dep/Dep", "dep/More", "other/Thing", "App", "Lib"})
+        javac.push_back((root / "src" / (std::string(file) + ".java")).string());
+    ToolRun compiled = run(javac);
+    ASSERT_EQ(compiled.exitStatus, 0) << compiled.describe();
+    writeJarWithEntries(root / "input/app.jar", "Manifest-Version: 1.0\n",
+                        {{"App.class", readFile(root / "classes/App.class")}});
+    writeJarWithEntries(root / "input/lib.jar", "Manifest-Version: 1.0\n",
+                        {{"Lib.class", readFile(root / "classes/Lib.class")}});
+    // A module the JDK lacks ends the make right after jdeps, before jlink runs.
+    std::vector<std::string> args =
+        command({"--jar", (root / "input/lib.jar").string(), "--main-class", "App", "--jlink",
+                 "--add-modules", "no.such.module", "--runtime", *jdk});
+    ToolRun made = run(args);
+    EXPECT_EQ(made.exitStatus, 2) << made.describe();
+    EXPECT_THAT(made.standardError,
+                HasSubstr("warning: 4 references to classes that no jar provides are passed "
+                          "over, as the JVM passes them over until they are used; if the "
+                          "application uses them, add the jars that provide them:\n"
+                          "  app.jar: 3 references, to dep (2 classes), other (1 class)\n"
+                          "  lib.jar: 1 reference, to dep (1 class)\n"
+                          "  (--verbose lists every reference)\n"));
+    args.push_back("--verbose");
+    ToolRun verbose = run(args);
+    EXPECT_THAT(verbose.standardError, HasSubstr("\n    app.jar: App -> dep.More\n"));
+    EXPECT_THAT(verbose.standardError, HasSubstr("\n    lib.jar: Lib -> dep.Dep\n"));
+    EXPECT_THAT(verbose.standardError, Not(HasSubstr("--verbose lists")));
+}
+
 } // namespace
 } // namespace tools_test

@@ -6,6 +6,7 @@
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -57,31 +58,70 @@ std::vector<std::string> jdepsCommand(const fs::path &jdeps, const RunnableRunti
 }
 
 // jdeps's report of missing classes: a line naming the jar, then one indented line per
-// class that refers to a missing one ("   a.App  -> dep.Dep  not found").
+// class that refers to a missing one ("   a.App  -> dep.Dep  not found"). The warning
+// names each jar that refers to missing classes with the packages they would be in,
+// which tell the jar to add; --verbose lists every reference.
 void warnOfMissingClasses(const std::string &report) {
-    std::vector<std::string> jars;
-    std::string example;
+    struct JarReferences {
+        std::string jar;
+        std::size_t count = 0;
+        std::map<std::string, std::set<std::string>> missingByPackage;
+        std::vector<std::string> references;
+    };
+    std::vector<JarReferences> jars;
     std::size_t count = 0;
     for (const std::string &line : lines(report)) {
         if (line.ends_with("not found") && line.starts_with(" ")) {
+            std::istringstream words(line);
+            std::string from;
+            std::string arrow;
+            std::string missing;
+            words >> from >> arrow >> missing;
+            if (jars.empty())
+                jars.emplace_back().jar = "the jars";
+            JarReferences &jar = jars.back();
+            ++jar.count;
             ++count;
-            if (example.empty()) {
-                std::istringstream words(line);
-                std::string from;
-                std::string arrow;
-                words >> from >> arrow >> example;
-            }
+            const std::size_t dot = missing.rfind('.');
+            jar.missingByPackage[dot == std::string::npos ? "(no package)" : missing.substr(0, dot)]
+                .insert(missing);
+            jar.references.push_back(from + " -> " + missing);
         } else if (line.ends_with(".jar") && !line.starts_with(" ")) {
-            jars.push_back(trimmed(line));
+            jars.emplace_back().jar = trimmed(line);
         }
     }
-    std::string jarList;
-    for (const std::string &jar : jars)
-        jarList += (jarList.empty() ? "" : ", ") + jar;
-    warn(std::to_string(count) + (count == 1 ? " reference" : " references") +
-         " to classes that no jar provides (such as " + example + ", from " +
-         (jarList.empty() ? "the jars" : jarList) +
-         ") are passed over: the JVM passes them over too, until they are used.");
+    constexpr std::size_t kPackagesShown = 4;
+    std::string text = std::to_string(count) + (count == 1 ? " reference" : " references") +
+                       " to classes that no jar provides are passed over, as the JVM passes "
+                       "them over until they are used; if the application uses them, add the "
+                       "jars that provide them:";
+    for (const JarReferences &jar : jars) {
+        if (jar.count == 0)
+            continue;
+        std::string packages;
+        std::size_t shown = 0;
+        for (const auto &[package, classes] : jar.missingByPackage) {
+            if (shown++ == kPackagesShown) {
+                packages += ", and " +
+                            std::to_string(jar.missingByPackage.size() - kPackagesShown) +
+                            " more packages";
+                break;
+            }
+            packages += (packages.empty() ? "" : ", ") + package + " (" +
+                        std::to_string(classes.size()) +
+                        (classes.size() == 1 ? " class)" : " classes)");
+        }
+        text += "\n  " + jar.jar + ": " + std::to_string(jar.count) +
+                (jar.count == 1 ? " reference" : " references") + ", to " + packages;
+    }
+    if (isVerbose()) {
+        for (const JarReferences &jar : jars)
+            for (const std::string &reference : jar.references)
+                text += "\n    " + jar.jar + ": " + reference;
+    } else {
+        text += "\n  (--verbose lists every reference)";
+    }
+    warn(text);
 }
 
 // "Module java.activation not found, required by x": the jar that declares x.

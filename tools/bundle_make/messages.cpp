@@ -16,6 +16,10 @@ void setVerbosity(Verbosity verbosity) {
     current = verbosity;
 }
 
+bool isVerbose() {
+    return current == Verbosity::Verbose;
+}
+
 void warn(const std::string &text) {
     std::cerr << "bundle-make: warning: " << text << "\n";
 }

@@ -15,6 +15,9 @@ enum class Verbosity { Quiet, Normal, Verbose };
 // For the rest of the process; Normal until set.
 void setVerbosity(Verbosity verbosity);
 
+// Whether --verbose asked for the details as well.
+bool isVerbose();
+
 // "bundle-make: warning: TEXT" and a line end.
 void warn(const std::string &text);
 
