@@ -6,6 +6,7 @@
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
 #include "formats/info_keys.hpp"
+#include "formats/jvm_options_variable.hpp"
 #include "formats/path_placeholders.hpp"
 #include "sys/restrict_false_positive.hpp"
 
@@ -29,13 +30,14 @@ std::string overridesKey(const std::string &bundleIdentifier) {
 // the user's value, a new key is added, nothing is removed. The overrides are the
 // user's own data, so an entry that is not a text is passed over rather than stopping
 // the launch. `details` says, for each key, where its option comes from.
-void applyUserOverrides(formats::Dictionary &merged, std::map<std::string, std::string> &details,
-                        platform::Platform &platform) {
+void applyUserOverrides(const core::LaunchState &state, formats::Dictionary &merged,
+                        std::map<std::string, std::string> &details, platform::Platform &platform) {
     auto identifier = platform.bundleIdentifier();
     if (!identifier)
         return;
     const std::string outer = overridesKey(*identifier);
-    auto stored = platform.userDefaultsDictionary(outer);
+    auto stored =
+        platform.userDefaultsDictionary(outer, jvmOptionsInTheJvmsOrder(state, merged, platform));
     if (!stored)
         return;
     const formats::Value *inner = stored->find("JVMOptions/");
@@ -64,7 +66,36 @@ std::vector<core::Entry> infoEntries(const formats::Dictionary &info, const char
     return entries;
 }
 
+// The options a JVM options variable of the environment holds, as the JVM will read
+// it; none when it is unset or cannot be read.
+std::vector<std::string>
+variableOptions(const core::LaunchState &state,
+                const std::vector<std::pair<std::string, std::string>> &environment,
+                const char *name) {
+    for (const auto &[variable, value] : environment)
+        if (variable == name)
+            return formats::splitJvmOptionsVariable(formats::expandAppRoot(value, state.bundlePath))
+                .value_or(std::vector<std::string>{});
+    return {};
+}
+
 } // namespace
+
+std::vector<std::string> jvmOptionsInTheJvmsOrder(const core::LaunchState &state,
+                                                  const formats::Dictionary &defaultOptions,
+                                                  platform::Platform &platform) {
+    const auto environment = platform.environment();
+    std::vector<std::string> options = variableOptions(state, environment, "JAVA_TOOL_OPTIONS");
+    for (const core::Entry &option : state.options)
+        options.push_back(
+            formats::expandOption(option.text, state.bundlePath, state.runtimePath.value_or("")));
+    for (const auto &entry : defaultOptions.entries())
+        if (const std::string *text = entry.second.asString())
+            options.push_back(formats::expandAppRoot(*text, state.bundlePath));
+    for (std::string &option : variableOptions(state, environment, "_JAVA_OPTIONS"))
+        options.push_back(std::move(option));
+    return options;
+}
 
 void readOptions(core::LaunchState &state, platform::Platform &platform) {
     state.options = infoEntries(state.info, formats::info_key::JVMOptions, "option");
@@ -77,7 +108,7 @@ void readOptions(core::LaunchState &state, platform::Platform &platform) {
     std::map<std::string, std::string> details;
     for (const auto &entry : merged.entries())
         details[entry.first] = "JVMDefaultOptions key " + entry.first;
-    applyUserOverrides(merged, details, platform);
+    applyUserOverrides(state, merged, details, platform);
     for (const auto &entry : merged.entries())
         state.defaultOptions.push_back(
             {*entry.second.asString(), {"default option", details[entry.first], std::nullopt}});

@@ -28,4 +28,9 @@ std::string expandJvmRuntime(const std::string &text, const std::string &runtime
     return replaceAll(text, kJvmRuntimePlaceholder, runtimePath);
 }
 
+std::string expandOption(const std::string &text, const std::string &bundlePath,
+                         const std::string &runtimePath) {
+    return expandJvmRuntime(expandAppRoot(text, bundlePath), runtimePath);
+}
+
 } // namespace formats

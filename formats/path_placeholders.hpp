@@ -24,4 +24,9 @@ std::string expandAppRoot(const std::string &text, const std::string &bundlePath
 // The "$JVM_RUNTIME" placeholder replaced by the runtime's path.
 std::string expandJvmRuntime(const std::string &text, const std::string &runtimePath);
 
+// An entry of JVMOptions as the JVM receives it: "$APP_ROOT" replaced first, then
+// "$JVM_RUNTIME".
+std::string expandOption(const std::string &text, const std::string &bundlePath,
+                         const std::string &runtimePath);
+
 } // namespace formats

@@ -45,8 +45,8 @@ void buildArgumentVector(core::LaunchState &state, platform::Platform &platform)
     for (const core::Entry &entry : state.systemArguments)
         add(keep(state, entry.text), entry.source);
     for (const core::Entry &entry : state.options) {
-        std::string option = formats::expandJvmRuntime(
-            formats::expandAppRoot(entry.text, state.bundlePath), state.runtimePath.value_or(""));
+        std::string option =
+            formats::expandOption(entry.text, state.bundlePath, state.runtimePath.value_or(""));
         core::debugLogIf(state.isDebugging, platform, core::kLaunchTag, "Option: " + option);
         add(keep(state, option), substituted(entry.source, entry.text, option));
     }

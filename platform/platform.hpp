@@ -87,8 +87,12 @@ class Platform {
 
     // --- the user's defaults ---
     // The stored dictionary under the key, or absent (also when the value stored
-    // there is not a dictionary).
-    virtual std::optional<formats::Dictionary> userDefaultsDictionary(const std::string &key) = 0;
+    // there is not a dictionary). `jvmOptions` are the options the application's JVM
+    // will take, in the order it takes them (a later setting wins), placeholders
+    // replaced: a provider whose store the JVM places by its options (on Linux, by
+    // java.util.prefs.userRoot or user.home) reads the store they name.
+    virtual std::optional<formats::Dictionary>
+    userDefaultsDictionary(const std::string &key, const std::vector<std::string> &jvmOptions) = 0;
 
     // --- files and folders ---
     // What is at the path, symbolic links followed.

@@ -83,7 +83,10 @@ std::string MacosPlatform::localizedString(const std::string &key) {
     return text == nil ? key : toString(text);
 }
 
-std::optional<formats::Dictionary> MacosPlatform::userDefaultsDictionary(const std::string &key) {
+// The JDK keeps an application's preferences in its defaults whatever user.home says,
+// so the JVM's options change nothing here.
+std::optional<formats::Dictionary>
+MacosPlatform::userDefaultsDictionary(const std::string &key, const std::vector<std::string> &) {
     NSDictionary *stored = [[NSUserDefaults standardUserDefaults] dictionaryForKey:toNSString(key)];
     if (stored == nil)
         return std::nullopt;

@@ -1,7 +1,6 @@
 #include "platform/posix/java_prefs.hpp"
 
 #include "formats/java_prefs_names.hpp"
-#include "formats/path_placeholders.hpp"
 #include "formats/prefs_xml.hpp"
 #include "sys/whole_file.hpp"
 
@@ -62,13 +61,11 @@ std::string javaPrefsUserRoot(const std::string &home) {
     return home + "/.java/.userPrefs";
 }
 
-std::map<std::string, std::string> jvmSystemProperties(const std::vector<std::string> &options,
-                                                       const std::string &bundlePath) {
+std::map<std::string, std::string> jvmSystemProperties(const std::vector<std::string> &options) {
     std::map<std::string, std::string> properties;
-    for (const std::string &entry : options) {
-        if (!entry.starts_with("-D"))
+    for (const std::string &option : options) {
+        if (!option.starts_with("-D"))
             continue;
-        const std::string option = formats::expandAppRoot(entry, bundlePath);
         const std::size_t equals = option.find('=');
         const std::string name =
             option.substr(2, equals == std::string::npos ? equals : equals - 2);

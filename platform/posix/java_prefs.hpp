@@ -18,11 +18,9 @@ namespace platform::posix {
 // The user root under a home folder: <home>/.java/.userPrefs
 std::string javaPrefsUserRoot(const std::string &home);
 
-// The system properties ("-Dname=value") a list of JVM options sets, "$APP_ROOT"
-// replaced by the bundle path as the launcher replaces it in options; the last
+// The system properties ("-Dname=value") a list of JVM options sets; the last
 // setting of a name wins, as in the JVM, and "-Dname" alone sets the empty text.
-std::map<std::string, std::string> jvmSystemProperties(const std::vector<std::string> &options,
-                                                       const std::string &bundlePath);
+std::map<std::string, std::string> jvmSystemProperties(const std::vector<std::string> &options);
 
 // The user root of a JVM given these system properties (name to value): under the
 // folder java.util.prefs.userRoot names, else under user.home, which the JVM takes from

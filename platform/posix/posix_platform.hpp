@@ -26,7 +26,9 @@ class PosixPlatform : public Platform {
     std::optional<std::string> bundleIdentifier() override;
     std::string localizedString(const std::string &key) override;
 
-    std::optional<formats::Dictionary> userDefaultsDictionary(const std::string &key) override;
+    std::optional<formats::Dictionary>
+    userDefaultsDictionary(const std::string &key,
+                           const std::vector<std::string> &jvmOptions) override;
 
     FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;

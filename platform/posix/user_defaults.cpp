@@ -2,7 +2,6 @@
 // with java.util.prefs under /com/example/viewer is what the launcher reads for the
 // key "/com/example/viewer/" (as on macOS, where the JDK keeps the same node in the
 // application's defaults), in the store that application's JVM uses.
-#include "formats/info_keys.hpp"
 #include "platform/posix/java_prefs.hpp"
 #include "platform/posix/posix_platform.hpp"
 
@@ -10,20 +9,15 @@
 
 namespace platform::posix {
 
-std::optional<formats::Dictionary> PosixPlatform::userDefaultsDictionary(const std::string &key) {
-    // The store is where the application's JVM keeps it: under the folder the bundle's
-    // own JVMOptions name for java.util.prefs.userRoot or user.home, else under the
-    // home folder of the user database, which is not HOME's when the two differ.
-    std::vector<std::string> options;
-    const formats::Dictionary info = infoDictionary();
-    if (const formats::Value *listed = info.find(formats::info_key::JVMOptions))
-        if (const formats::Array *entries = listed->asArray())
-            for (std::size_t i = 0; i < entries->size(); ++i)
-                if (const std::string *text = (*entries)[i].asString())
-                    options.push_back(*text);
+std::optional<formats::Dictionary>
+PosixPlatform::userDefaultsDictionary(const std::string &key,
+                                      const std::vector<std::string> &jvmOptions) {
+    // The store is where the application's JVM keeps it: under the folder its options
+    // name for java.util.prefs.userRoot or user.home, else under the home folder of the
+    // user database, which is not HOME's when the two differ.
     const char *home = std::getenv("HOME");
     const auto root =
-        javaPrefsUserRootFor(jvmSystemProperties(options, bundlePath()), userDatabaseHome(),
+        javaPrefsUserRootFor(jvmSystemProperties(jvmOptions), userDatabaseHome(),
                              home && *home ? std::optional<std::string>(home) : std::nullopt);
     if (!root)
         return std::nullopt;

@@ -23,6 +23,13 @@ std::string replaceAppRoot(std::string text, const std::string &bundle) {
     return text;
 }
 
+std::string replaceJvmRuntime(std::string text, const std::string &runtime) {
+    for (std::size_t at = text.find("$JVM_RUNTIME"); at != std::string::npos;
+         at = text.find("$JVM_RUNTIME", at + runtime.size()))
+        text.replace(at, 12, runtime);
+    return text;
+}
+
 // Whether `path` is `folder` or lies inside it, by their real paths.
 bool liesInside(const fs::path &path, const fs::path &folder) {
     std::error_code error;
@@ -56,6 +63,10 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
         // The user database's home is a fresh folder in a private mount namespace, so
         // that the real one is not touched.
         bool ownDatabaseHome = false;
+        // A default option the bundle adds beside its "heap" entry.
+        std::optional<std::string> defaultOption = std::nullopt;
+        // JAVA_TOOL_OPTIONS, _JAVA_OPTIONS, as the launcher and the writer get them.
+        std::vector<std::pair<std::string, std::string>> variables = {};
     } cases[] = {
         {"the user database's home, HOME pointing elsewhere", {}, std::nullopt, true},
         {"java.util.prefs.userRoot set by the bundle",
@@ -68,16 +79,46 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
         {"the last setting wins",
          {"-Djava.util.prefs.userRoot=/nonexistent", "-Djava.util.prefs.userRoot=$APP_ROOT/s"},
          std::nullopt},
+        {"$JVM_RUNTIME in an option",
+         {"-Djava.util.prefs.userRoot=$JVM_RUNTIME/../store"},
+         std::nullopt},
+        {"user.home set by a default option",
+         {},
+         std::nullopt,
+         false,
+         "-Duser.home=$APP_ROOT/../default-home"},
+        {"user.home in JAVA_TOOL_OPTIONS, quoted",
+         {},
+         std::nullopt,
+         false,
+         std::nullopt,
+         {{"JAVA_TOOL_OPTIONS", "-Xss2m '-Duser.home=$APP_ROOT/../tool home'"}}},
+        {"the bundle's options over JAVA_TOOL_OPTIONS",
+         {"-Duser.home=$APP_ROOT/../option-home"},
+         std::nullopt,
+         false,
+         std::nullopt,
+         {{"JAVA_TOOL_OPTIONS", "-Duser.home=/nonexistent"}}},
+        {"_JAVA_OPTIONS over the bundle's options and default options",
+         {"-Duser.home=/nonexistent"},
+         std::nullopt,
+         false,
+         "-Duser.home=/nonexistent/too",
+         {{"_JAVA_OPTIONS", "-Duser.home=$APP_ROOT/../late-home"},
+          {"JAVA_TOOL_OPTIONS", "-Duser.home=/nonexistent/first"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Bundle bundle;
         bundle.installJdkRuntime("jdk");
         bundle.installJavaFixture();
+        Dictionary defaults = plist({{"heap", "-Dheap.store=bundle"}});
+        if (c.defaultOption)
+            defaults.set("home", *c.defaultOption);
         Dictionary info = plist({{"JVMRuntime", "jdk"},
                                  {"CFBundleIdentifier", "org.example.viewer"},
                                  {"JVMMainClassName", "LaunchReport"},
-                                 {"JVMDefaultOptions", plist({{"heap", "-Dheap.store=bundle"}})}});
+                                 {"JVMDefaultOptions", defaults}});
         formats::Array options;
         for (const auto &option : c.options)
             options.push_back(option);
@@ -89,17 +130,26 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
         bundle.writeInfoPlist(info);
         fs::create_directories(directory);
 
-        // The writer runs with the bundle's own options, in its working directory. Its
-        // classes are the bundle's copy: the build's folder may lie inside the user
-        // database's home, which the first case hides.
+        // The writer runs with the bundle's own options and variables, in its working
+        // directory. Its classes are the bundle's copy: the build's folder may lie
+        // inside the user database's home, which the first case hides.
+        const std::string runtime = bundle.str() + "/Contents/PlugIns/jdk";
         std::vector<std::string> writer = {java};
         for (const auto &option : c.options)
-            writer.push_back(replaceAppRoot(option, bundle.str()));
+            writer.push_back(replaceJvmRuntime(replaceAppRoot(option, bundle.str()), runtime));
+        if (c.defaultOption)
+            writer.push_back(replaceAppRoot(*c.defaultOption, bundle.str()));
         writer.insert(writer.end(), {"-cp", (bundle.path() / "Contents/Java/Classes").string(),
                                      "StorePreferences", "/org/example/viewer/JVMOptions", "heap",
                                      "-Dheap.store=user"});
 
         RunOptions launch = {.environment = {{"LAUNCH_REPORT_PROPERTIES", "heap.store"}}};
+        std::vector<std::pair<std::string, std::string>> writerEnvironment = {
+            {"HOME", bundle.home().string()}};
+        for (const auto &[name, value] : c.variables) {
+            launch.environment.emplace_back(name, value);
+            writerEnvironment.emplace_back(name, replaceAppRoot(value, bundle.str()));
+        }
         const fs::path writerOutput = bundle.temp().path() / "writer-output.txt";
         const fs::path writerStatus = bundle.temp().path() / "writer-status.txt";
         if (c.ownDatabaseHome) {
@@ -137,7 +187,7 @@ TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
                               writerOutput.string(),
                               writerStatus.string()};
         } else {
-            RunResult stored = runProgram(writer, {{"HOME", bundle.home().string()}}, directory);
+            RunResult stored = runProgram(writer, writerEnvironment, directory);
             ASSERT_EQ(stored.exitStatus, 0) << stored.describe();
         }
         RunResult result = bundle.run(withoutLeakCheck(launch));

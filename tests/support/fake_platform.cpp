@@ -24,8 +24,11 @@ std::string FakePlatform::localizedString(const std::string &key) {
     return it == strings.end() ? key : it->second;
 }
 
-std::optional<formats::Dictionary> FakePlatform::userDefaultsDictionary(const std::string &key) {
+std::optional<formats::Dictionary>
+FakePlatform::userDefaultsDictionary(const std::string &key,
+                                     const std::vector<std::string> &jvmOptions) {
     ++userDefaultsReads;
+    userDefaultsJvmOptions = jvmOptions;
     auto it = userDefaults.find(key);
     if (it == userDefaults.end())
         return std::nullopt;

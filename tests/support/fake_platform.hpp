@@ -52,6 +52,8 @@ class FakePlatform : public platform::Platform {
     std::vector<std::string> librariesOpened;
     std::vector<std::pair<std::string, std::string>> setenvCalls;
     int userDefaultsReads = 0;
+    // The JVM options the last read was given.
+    std::vector<std::string> userDefaultsJvmOptions;
     // How often work was sent to the main thread, and the operations bound to it
     // (the alert, the AppleScript) that were called outside such work.
     int mainThreadRuns = 0;
@@ -66,7 +68,9 @@ class FakePlatform : public platform::Platform {
     std::string builtInPlugInsPath() override { return bundle + "/Contents/PlugIns"; }
     std::optional<std::string> bundleIdentifier() override { return identifier; }
     std::string localizedString(const std::string &key) override;
-    std::optional<formats::Dictionary> userDefaultsDictionary(const std::string &key) override;
+    std::optional<formats::Dictionary>
+    userDefaultsDictionary(const std::string &key,
+                           const std::vector<std::string> &jvmOptions) override;
     platform::FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;
     bool removeFile(const std::string &path) override;

@@ -55,8 +55,9 @@ std::string InspectingPlatform::localizedString(const std::string &key) {
     return provider_.localizedString(key);
 }
 std::optional<formats::Dictionary>
-InspectingPlatform::userDefaultsDictionary(const std::string &key) {
-    return provider_.userDefaultsDictionary(key);
+InspectingPlatform::userDefaultsDictionary(const std::string &key,
+                                           const std::vector<std::string> &jvmOptions) {
+    return provider_.userDefaultsDictionary(key, jvmOptions);
 }
 
 platform::FileKind InspectingPlatform::fileKind(const std::string &path) {

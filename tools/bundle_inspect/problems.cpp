@@ -1,5 +1,6 @@
 #include "tools/bundle_inspect/problems.hpp"
 
+#include "command/options.hpp"
 #include "core/info_values.hpp"
 #include "formats/info_keys.hpp"
 #include "formats/jar_manifest.hpp"
@@ -392,7 +393,9 @@ class Checker {
     // The user's overrides of the default options that the launch passes over: they
     // are the user's own data, so the launch goes on without them.
     void checkUserDefaults() {
-        if (!core::infoTextDictionary(*info_, formats::info_key::JVMDefaultOptions))
+        const std::optional<formats::Dictionary> defaults =
+            core::infoTextDictionary(*info_, formats::info_key::JVMDefaultOptions);
+        if (!defaults)
             return;
         std::optional<std::string> identifier = provider_.bundleIdentifier();
         if (!identifier) {
@@ -404,7 +407,8 @@ class Checker {
         BL_RESTRICT_FALSE_POSITIVE_BEGIN
         const std::string outer = "/" + formats::replaceAll(*identifier, ".", "/") + "/";
         BL_RESTRICT_FALSE_POSITIVE_END
-        std::optional<formats::Dictionary> stored = provider_.userDefaultsDictionary(outer);
+        std::optional<formats::Dictionary> stored = provider_.userDefaultsDictionary(
+            outer, command::jvmOptionsInTheJvmsOrder(state_, *defaults, provider_));
         const formats::Value *inner = stored ? stored->find("JVMOptions/") : nullptr;
         if (inner && !inner->asDictionary()) {
             add("The user's defaults hold " + outer + "JVMOptions/ as " +

@@ -202,3 +202,31 @@ TEST_F(Options, TheMainClassLineIsWrittenOnlyWhenDebugging) {
                   "int launch(char *, int, char **) Main Class Name: '(null)'",
                   "int launch(char *, int, char **) Main Class Name: 'com.example.Main'"}));
 }
+
+TEST_F(Options, TheOverridesStoreIsAskedForWithTheOptionsInTheJvmsOrder) {
+    // The JVM takes JAVA_TOOL_OPTIONS first, then its command line (options, then
+    // default options), then _JAVA_OPTIONS, a later setting winning; the store follows
+    // user.home wherever the last setting is. Placeholders are replaced as the JVM will
+    // see them: $APP_ROOT and $JVM_RUNTIME in options, $APP_ROOT in default options and
+    // in the variables (the environment step replaces it there).
+    fake.identifier = "org.example.viewer";
+    state.runtimePath = "/R";
+    set("JVMOptions", texts({"-Duser.home=$APP_ROOT/a", "-Dr=$JVM_RUNTIME"}));
+    set("JVMDefaultOptions", textDictionary({{"home", "-Duser.home=$APP_ROOT/b $JVM_RUNTIME"}}));
+    fake.env = {{"_JAVA_OPTIONS", "-Dlast='$APP_ROOT/c d' -Xmx1g"},
+                {"JAVA_TOOL_OPTIONS", "  -Duser.home=/first\t-Dx"},
+                {"JDK_JAVA_OPTIONS", "-Dnot=read"}};
+    command::readOptions(state, fake);
+    const std::string b = state.bundlePath;
+    EXPECT_EQ(fake.userDefaultsJvmOptions,
+              (std::vector<std::string>{"-Duser.home=/first", "-Dx", "-Duser.home=" + b + "/a",
+                                        "-Dr=/R", "-Duser.home=" + b + "/b $JVM_RUNTIME",
+                                        "-Dlast=" + b + "/c d", "-Xmx1g"}));
+
+    // A variable the JVM cannot read (an unclosed quote) gives nothing.
+    fake.env = {{"JAVA_TOOL_OPTIONS", "-Duser.home='/x"}};
+    set("JVMOptions", texts({}));
+    command::readOptions(state, fake);
+    EXPECT_EQ(fake.userDefaultsJvmOptions,
+              (std::vector<std::string>{"-Duser.home=" + b + "/b $JVM_RUNTIME"}));
+}

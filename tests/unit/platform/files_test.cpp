@@ -250,7 +250,7 @@ TEST(PosixHome, FromHomeElseTheUserDatabaseElseNone) {
         PlatformWithUserDatabase none(std::nullopt);
         EXPECT_EQ(none.homeDirectory(), "");
         EXPECT_EQ(none.standardizePath("~/x"), "~/x");
-        EXPECT_EQ(none.userDefaultsDictionary("/org/example/viewer/"), std::nullopt);
+        EXPECT_EQ(none.userDefaultsDictionary("/org/example/viewer/", {}), std::nullopt);
     }
 }
 

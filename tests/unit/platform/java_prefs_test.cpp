@@ -109,7 +109,7 @@ class JavaWrittenPrefs : public ::testing::Test {
 
 TEST_F(JavaWrittenPrefs, NodeHoldsItsEntriesAndEachChildNodeAsADictionary) {
     PrefsPlatform provider(home->str());
-    const auto node = provider.userDefaultsDictionary("/com/example/viewer/");
+    const auto node = provider.userDefaultsDictionary("/com/example/viewer/", {});
     ASSERT_TRUE(node.has_value());
     const std::map<std::string, std::string> expected = {
         {"theme", "dark"},
@@ -137,7 +137,7 @@ TEST_F(JavaWrittenPrefs, NodesWithEncodedNamesAreFoundByTheirJavaNames) {
           {"-Dpath", "/x y/z"}}},
     };
     for (const auto &[key, entries] : cases) {
-        const auto node = provider.userDefaultsDictionary(key);
+        const auto node = provider.userDefaultsDictionary(key, {});
         ASSERT_TRUE(node.has_value()) << key;
         EXPECT_EQ(flat(*node), entries) << key;
     }
@@ -255,15 +255,15 @@ TEST_F(HandWrittenPrefs, MissingNodesAndFoldersWithoutPrefsAreAbsent) {
     home.mkdir(".java/.userPrefs/com/example/viewer/notanode");
     home.write(".java/.userPrefs/com/example/viewer/file", "not a node");
     // The intermediate folders have no prefs.xml of their own: a node with no entries.
-    const auto viewer = provider.userDefaultsDictionary("/com/example/viewer/");
+    const auto viewer = provider.userDefaultsDictionary("/com/example/viewer/", {});
     ASSERT_TRUE(viewer.has_value());
     EXPECT_EQ(flat(*viewer), (std::map<std::string, std::string>{{"JVMOptions/-Xmx", "1g"}}));
-    EXPECT_EQ(provider.userDefaultsDictionary("/com/example/other/"), std::nullopt);
-    EXPECT_EQ(provider.userDefaultsDictionary("/com/example/viewer/file/"), std::nullopt);
+    EXPECT_EQ(provider.userDefaultsDictionary("/com/example/other/", {}), std::nullopt);
+    EXPECT_EQ(provider.userDefaultsDictionary("/com/example/viewer/file/", {}), std::nullopt);
     EXPECT_TRUE(provider.lines.empty());
     // No store at all.
     PrefsPlatform nobody(home.str() + "/nobody");
-    EXPECT_EQ(nobody.userDefaultsDictionary("/com/example/viewer/"), std::nullopt);
+    EXPECT_EQ(nobody.userDefaultsDictionary("/com/example/viewer/", {}), std::nullopt);
 }
 
 TEST_F(HandWrittenPrefs, ABrokenChildIsSkippedWithOneLineNamingItsFile) {
@@ -284,7 +284,7 @@ TEST_F(HandWrittenPrefs, ABrokenChildIsSkippedWithOneLineNamingItsFile) {
         else
             fresh.write(".java/.userPrefs/com/example/viewer/JVMOptions/prefs.xml", content);
 
-        const auto viewer = reader.userDefaultsDictionary("/com/example/viewer/");
+        const auto viewer = reader.userDefaultsDictionary("/com/example/viewer/", {});
         ASSERT_TRUE(viewer.has_value()) << what;
         EXPECT_EQ(flat(*viewer), (std::map<std::string, std::string>{{"Other/k", "v"}})) << what;
         ASSERT_EQ(reader.lines.size(), 1u) << what;
@@ -296,7 +296,7 @@ TEST_F(HandWrittenPrefs, ABrokenOwnFileLeavesTheChildrenReadable) {
     home.write(".java/.userPrefs/com/example/viewer/prefs.xml",
                header + "<map><entry key=\"a\"/></map>");
     node("com/example/viewer/JVMOptions", "<entry key=\"-Xmx\" value=\"1g\"/>\n");
-    const auto viewer = provider.userDefaultsDictionary("/com/example/viewer/");
+    const auto viewer = provider.userDefaultsDictionary("/com/example/viewer/", {});
     ASSERT_TRUE(viewer.has_value());
     EXPECT_EQ(flat(*viewer), (std::map<std::string, std::string>{{"JVMOptions/-Xmx", "1g"}}));
     ASSERT_EQ(provider.lines.size(), 1u);
@@ -330,7 +330,7 @@ TEST_F(HandWrittenPrefs, KeysNeverReachOutsideTheUserRoot) {
         "/com/example/viewer/JVMOptions/..",
     };
     for (const char *key : keys)
-        EXPECT_EQ(provider.userDefaultsDictionary(key), std::nullopt) << key;
+        EXPECT_EQ(provider.userDefaultsDictionary(key, {}), std::nullopt) << key;
     EXPECT_TRUE(provider.lines.empty());
 }
 
@@ -374,14 +374,12 @@ TEST(JavaPrefsUserRoot, FollowsTheJvmsPropertiesThenTheUserDatabaseThenHome) {
 }
 
 TEST(JvmSystemProperties, AreTheLastSettingOfEachDashDOption) {
-    EXPECT_EQ(
-        jvmSystemProperties({"-Xmx1g", "-Da=1", "-Db", "-Da=$APP_ROOT/x=$APP_ROOT", "-D", "-D=v",
-                             "-Dc==", "-da=no", "-Djava.util.prefs.userRoot=$APP_ROOTS"},
-                            "/B.app"),
-        (std::map<std::string, std::string>{{"a", "/B.app/x=/B.app"},
-                                            {"b", ""},
-                                            {"c", "="},
-                                            {"java.util.prefs.userRoot", "/B.appS"}}));
+    EXPECT_EQ(jvmSystemProperties({"-Xmx1g", "-Da=1", "-Db", "-Da=/B.app/x=/B.app", "-D", "-D=v",
+                                   "-Dc==", "-da=no", "-Djava.util.prefs.userRoot=/B.appS"}),
+              (std::map<std::string, std::string>{{"a", "/B.app/x=/B.app"},
+                                                  {"b", ""},
+                                                  {"c", "="},
+                                                  {"java.util.prefs.userRoot", "/B.appS"}}));
 }
 
 } // namespace
