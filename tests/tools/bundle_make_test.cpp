@@ -786,6 +786,17 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
          "--version prints bundle-make's own version; give the application's with "
          "--app-version 5.6."},
         {"quiet and verbose", add({"--quiet", "--verbose"}), "give one of them"},
+        {"an archive of another kind", add({"--archive", (root / "App.7z").string()}),
+         "names neither a .zip nor a .tar.gz (or .tgz) file"},
+        {"an archive in a missing folder", add({"--archive", (root / "dist/App.zip").string()}),
+         "The folder " + (root / "dist").string() + " for --archive"},
+        {"an archive inside the bundle", add({"--archive", (root / "App.app/App.zip").string()}),
+         "lies inside the bundle"},
+        {"an archive that exists", add({"--archive", (root / "input/app.zip").string()}),
+         "already exists; give --replace to replace it."},
+        {"an archive given twice",
+         add({"--archive", (root / "App.tgz").string(), "--archive", (root / "App.tgz").string()}),
+         "is given twice"},
         {"a missing argument file", add({"@" + (root / "args/none").string()}),
          "The argument file " + (root / "args/none").string() +
              " cannot be read: No such file or directory."},

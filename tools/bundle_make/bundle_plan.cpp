@@ -553,6 +553,32 @@ void checkWhatTheJarsNeed(const MakeOptions &options, CheckedInputs &checked) {
     plan.javaFiles = std::move(ordered);
 }
 
+// The archives: a kind bundle-make writes, in a folder that exists, outside the bundle,
+// each once, and one already there only with --replace.
+void planArchives(const MakeOptions &options, BundlePlan &plan) {
+    std::set<fs::path> seen;
+    for (const std::string &given : options.archives) {
+        const ArchiveFormat format = archiveFormatOf(given);
+        const fs::path path = fs::absolute(given).lexically_normal();
+        if (isWithin(realPath(path), realPath(plan.output)))
+            throw UsageError("--archive " + given + " lies inside the bundle " +
+                             plan.output.string() + "; write it somewhere else.");
+        std::error_code error;
+        if (!fs::is_directory(path.parent_path(), error))
+            throw UsageError("The folder " + path.parent_path().string() + " for --archive " +
+                             given + " does not exist.");
+        if (!seen.insert(realPath(path)).second)
+            throw UsageError("--archive " + given + " is given twice.");
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (fs::exists(status) && (!options.replace || !fs::is_regular_file(status)))
+            throw UsageError("--archive " + given +
+                             (fs::is_regular_file(status)
+                                  ? " already exists; give --replace to replace it."
+                                  : " already exists and is not a file."));
+        plan.archives.push_back({path, format});
+    }
+}
+
 // Every refusal, in the order the user meets them: the choices made, the bundle's name
 // and identifier, the files to place, the runtime, the Info.plist values, then where
 // the launcher comes from and where the bundle goes.
@@ -580,6 +606,7 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     plan.launcher = examineLauncher(resolveLauncher(options, defaultLauncher));
     plan.output = resolveOutput(options, plan.name);
     plan.replace = options.replace;
+    planArchives(options, plan);
     placeResources(options, checked);
     NativeLibraries libraries =
         planNativeLibraries(options.nativeLibraries, plan.launcher, plan.name);

@@ -4,6 +4,7 @@
 
 #include "formats/value.hpp"
 #include "tools/bundle_make/aot_training.hpp"
+#include "tools/bundle_make/bundle_archive.hpp"
 #include "tools/bundle_make/jlink_runtime.hpp"
 #include "tools/bundle_make/launcher_copy.hpp"
 #include "tools/bundle_make/make_options.hpp"
@@ -28,6 +29,12 @@ struct PlacedResource {
     std::string name;
 };
 
+// A .zip or .tar.gz of the made bundle.
+struct PlannedArchive {
+    std::filesystem::path path; // absolute
+    ArchiveFormat format = ArchiveFormat::Zip;
+};
+
 struct BundlePlan {
     std::string name;
     std::filesystem::path output; // absolute
@@ -43,6 +50,7 @@ struct BundlePlan {
     std::vector<PlacedResource> resources;      // the icon among them
     std::vector<NativeLibrary> nativeLibraries; // in Contents/MacOS
     std::vector<std::string> warnings;          // for the packager, before the make
+    std::vector<PlannedArchive> archives;       // written once the bundle is in place
 };
 
 // Throws UsageError with the first thing wrong with the input.

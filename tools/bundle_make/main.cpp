@@ -1,5 +1,6 @@
 // bundle-make: makes an application bundle around the launcher from jars, in one
 // command. See usageText() for the options.
+#include "tools/bundle_make/bundle_archive.hpp"
 #include "tools/bundle_make/bundle_plan.hpp"
 #include "tools/bundle_make/bundle_writer.hpp"
 #include "tools/bundle_make/input_checks.hpp"
@@ -40,8 +41,24 @@ int main(int argc, char **argv) {
         if (auto problem = bundle_make::preferencesReachProblem(*options.identifier))
             bundle_make::warn(*problem);
         bundle_make::writeBundle(plan);
+        for (const bundle_make::PlannedArchive &archive : plan.archives) {
+            bundle_make::progress("writing the archive " + archive.path.string());
+            try {
+                bundle_make::writeArchive(plan.output, plan.output.filename().string(),
+                                          archive.path, archive.format);
+            } catch (const bundle_make::Stopped &) {
+                throw;
+            } catch (const std::exception &failure) {
+                std::cerr << "bundle-make: " << plan.output.string()
+                          << " was made, but the archive " << archive.path.string()
+                          << " could not be written: " << failure.what() << "\n";
+                return 1;
+            }
+        }
         bundle_make::reportElapsed(std::chrono::steady_clock::now() - started);
         std::cout << "Made " << plan.output.string() << "\n";
+        for (const bundle_make::PlannedArchive &archive : plan.archives)
+            std::cout << "Made " << archive.path.string() << "\n";
         if (!plan.launcher.forThisMachine)
             std::cout << "Its launcher is for " << plan.launcher.platforms
                       << " and was copied as it is.\n";

@@ -78,6 +78,7 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--ignore-psn", {}, flag(&MakeOptions::ignorePsn)},
         {"--output", single(&MakeOptions::output, "--output"), {}},
         {"--replace", {}, flag(&MakeOptions::replace)},
+        {"--archive", repeated(&MakeOptions::archives), {}},
         {"--launcher", single(&MakeOptions::launcher, "--launcher"), {}},
         {"--help", {}, flag(&MakeOptions::help)},
         {"--jlink", {}, flag(&MakeOptions::jlink)},
@@ -258,8 +259,13 @@ there that is on this machine but not given is refused (add it with --jar, or
                            launcher's platforms; repeatable
   --output PATH.app        the bundle to make (default: ./NAME.app); a PATH without
                            .app is refused
-  --replace                replace an existing bundle at PATH once the new one is made;
-                           only a folder holding nothing but a bundle is replaced
+  --replace                replace an existing bundle at PATH (and an existing
+                           --archive) once the new one is made; only a folder holding
+                           nothing but a bundle is replaced
+  --archive FILE           also write the made bundle as FILE to hand out: a .zip (as
+                           ditto -c -k --keepParent makes one) or a .tar.gz, holding
+                           NAME.app itself with its links as links and its
+                           permissions; repeatable
   --launcher PATH          the launcher to put in the bundle (default: the one
                            installed with bundle-make, or bundle-launcher next to it
                            in a build folder); one for another machine, such as a

@@ -28,6 +28,7 @@ struct MakeOptions {
     bool debug = false;
     bool ignorePsn = false;
     std::optional<std::string> output;
+    std::vector<std::string> archives; // .zip or .tar.gz files of the bundle
     bool replace = false;
     std::optional<std::string> launcher;
     bool help = false;
