@@ -1,6 +1,8 @@
 # cmake --install: the packager tools in bin/, the launcher they copy into bundles in
 # lib/bundle-launcher/ (bundle-make finds it there from its own folder, so a moved or
-# unpacked installation works as well), a manual page for each tool and the README.
+# unpacked installation works as well), a manual page for each tool, the README, and
+# the Mac signing script with its entitlements in share/bundle-launcher/macos/, so that
+# bundles assembled on Linux can be signed on a Mac with the same files.
 # --strip strips all three executables.
 include(GNUInstallDirs)
 
@@ -18,3 +20,8 @@ if(TARGET bundle-make)
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/macos/sign-bundle
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bundle-launcher/macos)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/macos/entitlements.plist
+              ${PROJECT_SOURCE_DIR}/packaging/macos/entitlements-system-jdk.plist
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bundle-launcher/macos)

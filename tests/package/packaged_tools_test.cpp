@@ -33,8 +33,15 @@ void expectWorkingInstallation(const Installation &installed, const fs::path &wo
     for (const fs::path &file :
          {installed.bundleMake(), installed.bundleInspect(), installed.launcher(),
           installed.prefix / "share/man/man1/bundle-make.1.gz",
-          installed.prefix / "share/man/man1/bundle-inspect.1.gz"})
+          installed.prefix / "share/man/man1/bundle-inspect.1.gz",
+          installed.prefix / "share/bundle-launcher/macos/entitlements.plist",
+          installed.prefix / "share/bundle-launcher/macos/entitlements-system-jdk.plist"})
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    // The Mac signing script, runnable where it was installed.
+    const fs::path signing = installed.prefix / "share/bundle-launcher/macos/sign-bundle";
+    EXPECT_TRUE(fs::is_regular_file(signing) &&
+                (fs::status(signing).permissions() & fs::perms::owner_exec) != fs::perms::none)
+        << signing;
     // Stripped: the build's launcher keeps at least its symbol table.
     EXPECT_LT(fs::file_size(installed.launcher()), fs::file_size(BuildPaths::launcher()));
 
