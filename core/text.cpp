@@ -71,7 +71,6 @@ std::string formatted(const IntegerConversion &conversion, long long value) {
     const unsigned long long magnitude = value < 0 ? 0 - static_cast<unsigned long long>(value)
                                                    : static_cast<unsigned long long>(value);
     std::string digits = std::to_string(magnitude);
-    std::string sign = value < 0 ? "-" : "";
     const bool numeric = conversion.kind != '@';
     if (numeric && conversion.precision) {
         if (*conversion.precision == 0 && value == 0)
@@ -79,17 +78,23 @@ std::string formatted(const IntegerConversion &conversion, long long value) {
         else if (digits.size() < *conversion.precision)
             digits.insert(0, *conversion.precision - digits.size(), '0');
     }
-    if (numeric && value >= 0 && conversion.kind != 'u')
-        sign = conversion.plusSign ? "+" : conversion.spaceSign ? " " : "";
+    std::string sign;
+    if (value < 0)
+        sign.push_back('-');
+    else if (numeric && conversion.kind != 'u' && (conversion.plusSign || conversion.spaceSign))
+        sign.push_back(conversion.plusSign ? '+' : ' ');
     const std::size_t size = sign.size() + digits.size();
-    if (size >= conversion.width)
-        return sign + digits;
-    const std::size_t padding = conversion.width - size;
-    if (conversion.leftAligned)
-        return sign + digits + std::string(padding, ' ');
-    if (numeric && conversion.zeroPadded && !conversion.precision)
-        return sign + std::string(padding, '0') + digits;
-    return std::string(padding, ' ') + sign + digits;
+    const std::size_t padding = conversion.width > size ? conversion.width - size : 0;
+    std::string text;
+    text.reserve(size + padding);
+    if (conversion.leftAligned) {
+        text.append(sign).append(digits).append(padding, ' ');
+    } else if (numeric && conversion.zeroPadded && !conversion.precision) {
+        text.append(sign).append(padding, '0').append(digits);
+    } else {
+        text.append(padding, ' ').append(sign).append(digits);
+    }
+    return text;
 }
 
 } // namespace
