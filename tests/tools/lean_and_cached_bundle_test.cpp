@@ -8,6 +8,7 @@
 #include "support/temp_dir.hpp"
 #include "sys/child_process.hpp"
 #include "tool_run.hpp"
+#include "tools/bundle_make/jar_modules.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -145,6 +146,11 @@ TEST_P(LeanRuntime, HoldsJustTheNeededModulesAndDoesDesktopWork) {
     const fs::path bundle = root / "Work.app";
     std::vector<std::string> command = makeCommand(bundle);
     command.insert(command.end(), {"--jlink", "--verbose"});
+    // A jar whose module-info requires java.activation, which no JDK has: on the class
+    // path the JVM ignores module-info, and so does the lean runtime's choice.
+    const auto needsActivation = presentPath(BL_TOOLS_NEEDS_ACTIVATION_JAR);
+    if (needsActivation)
+        command.insert(command.end(), {"--jar", *needsActivation});
     ToolRun made = run(command);
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
     // Each long step as it begins, with the JDK tools' commands, and the time taken.
@@ -517,18 +523,12 @@ TEST_F(LeanAndCachedRefusals, ATrainingRunThatCannotStartTheJvmFailsTheMake) {
     EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"input", "launchers", "runtimes"}));
 }
 
-TEST_F(LeanAndCachedRefusals, RefuseModulesTheJdkCannotResolve) {
+TEST_F(LeanAndCachedRefusals, RefuseAnAddedModuleTheJdkLacks) {
     auto jdk = BuildPaths::jdkHome();
-    auto needsActivation = presentPath(BL_TOOLS_NEEDS_ACTIVATION_JAR);
     auto realJar = desktopWorkJar();
-    if (!jdk || !needsActivation || !realJar)
+    if (!jdk || !realJar)
         GTEST_SKIP() << "no JDK with javac and jar in this build";
     jar = *realJar;
-    expectRefused("a jar requiring a module no JDK has",
-                  command({"--main-class", "DesktopWork", "--jar", *needsActivation, "--jlink",
-                           "--runtime", *jdk}),
-                  "the module java.activation is required by " + *needsActivation +
-                      " (module needs.activation)");
     expectRefused("an added module the JDK lacks",
                   command({"--main-class", "DesktopWork", "--jlink", "--add-modules",
                            "java.sql,no.such.module", "--runtime", *jdk}),
@@ -577,6 +577,36 @@ TEST_F(LeanAndCachedRefusals, NamesTheJarsThatReferToMissingClasses) {
     EXPECT_THAT(verbose.standardError, HasSubstr("\n    app.jar: App -> dep.More\n"));
     EXPECT_THAT(verbose.standardError, HasSubstr("\n    lib.jar: Lib -> dep.Dep\n"));
     EXPECT_THAT(verbose.standardError, Not(HasSubstr("--verbose lists")));
+}
+
+// What jdeps is given for a modular jar: a copy whose module descriptor the JDK's own
+// tools no longer see, which is otherwise the same zip file.
+TEST(ClassPathView, HidesTheModuleDescriptorAndKeepsTheRestReadable) {
+    auto jdk = BuildPaths::jdkHome();
+    auto needsActivation = presentPath(BL_TOOLS_NEEDS_ACTIVATION_JAR);
+    auto plainJar = desktopWorkJar();
+    if (!jdk || !needsActivation || !plainJar)
+        GTEST_SKIP() << "no JDK with javac and jar in this build";
+    testing_support::TempDir temp;
+    const std::string before = readFile(*needsActivation);
+    const auto view = bundle_make::classPathView(*needsActivation, temp.path());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(*view, temp.path() / "needs-activation.jar");
+    EXPECT_EQ(readFile(*needsActivation), before) << "the jar itself is left as it is";
+    const std::vector<std::string> names = bundle_make::zipEntryNames(*view);
+    EXPECT_THAT(names, testing::Contains("module-info.clas_"));
+    EXPECT_THAT(names, testing::Contains("needs/activation/Marker.class"));
+    EXPECT_THAT(names, Not(testing::Contains("module-info.class")));
+    const std::string jarTool = (fs::path(*jdk) / "bin/jar").string();
+    ToolRun described = run({jarTool, "--describe-module", "--file", view->string()});
+    EXPECT_THAT(described.standardOutput, HasSubstr("No module descriptor found"))
+        << described.describe();
+    // The JDK's jar tool reads every entry back, checking each one's CRC.
+    ToolRun extracted = run({jarTool, "xf", view->string()}, {}, temp.path().string());
+    EXPECT_EQ(extracted.exitStatus, 0) << extracted.describe();
+    EXPECT_TRUE(fs::is_regular_file(temp.path() / "needs/activation/Marker.class"));
+
+    EXPECT_FALSE(bundle_make::classPathView(*plainJar, temp.path())) << "no module, no copy";
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 
 #include "tools/bundle_make/stoppable_run.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -37,9 +40,16 @@ bool isModuleDescriptor(const std::string &name, int majorVersion) {
 
 } // namespace
 
-std::vector<std::string> zipEntryNames(const fs::path &zip) {
-    std::ifstream in(zip, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+namespace {
+
+struct ZipEntry {
+    std::string name;
+    std::size_t centralNameAt = 0; // where the central directory holds the name
+    std::size_t localHeaderAt = 0;
+};
+
+// The entries of the zip file's central directory, as far as they can be read.
+std::vector<ZipEntry> zipEntries(const std::string &bytes) {
     constexpr std::size_t kEndRecord = 22;
     if (bytes.size() < kEndRecord)
         return {};
@@ -53,19 +63,67 @@ std::vector<std::string> zipEntryNames(const fs::path &zip) {
     }
     const std::uint32_t count = little(bytes, end + 10, 2);
     std::size_t at = little(bytes, end + 16, 4);
-    std::vector<std::string> names;
+    std::vector<ZipEntry> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (at + 46 > bytes.size() || little(bytes, at, 4) != 0x02014b50)
-            return names;
+            return entries;
         const std::size_t nameLength = little(bytes, at + 28, 2);
         const std::size_t extraLength = little(bytes, at + 30, 2);
         const std::size_t commentLength = little(bytes, at + 32, 2);
         if (at + 46 + nameLength > bytes.size())
-            return names;
-        names.push_back(bytes.substr(at + 46, nameLength));
+            return entries;
+        entries.push_back({bytes.substr(at + 46, nameLength), at + 46, little(bytes, at + 42, 4)});
         at += 46 + nameLength + extraLength + commentLength;
     }
+    return entries;
+}
+
+std::string fileBytes(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
+}
+
+bool declaresAnyModule(const std::vector<ZipEntry> &entries) {
+    return std::any_of(entries.begin(), entries.end(), [](const ZipEntry &entry) {
+        return isModuleDescriptor(entry.name, std::numeric_limits<int>::max());
+    });
+}
+
+} // namespace
+
+std::vector<std::string> zipEntryNames(const fs::path &zip) {
+    std::vector<std::string> names;
+    for (ZipEntry &entry : zipEntries(fileBytes(zip)))
+        names.push_back(std::move(entry.name));
     return names;
+}
+
+std::optional<fs::path> classPathView(const fs::path &jar, const fs::path &folder) {
+    std::string bytes = fileBytes(jar);
+    const std::vector<ZipEntry> entries = zipEntries(bytes);
+    if (!declaresAnyModule(entries))
+        return std::nullopt;
+    const std::string ending = ".class";
+    for (const ZipEntry &entry : entries) {
+        if (!isModuleDescriptor(entry.name, std::numeric_limits<int>::max()))
+            continue;
+        bytes[entry.centralNameAt + entry.name.size() - 1] = '_';
+        // The entry's local header holds the same name; a header that does not is
+        // left as it is (jdeps reads the central directory).
+        const std::size_t local = entry.localHeaderAt;
+        if (local + 30 + entry.name.size() <= bytes.size() &&
+            little(bytes, local, 4) == 0x04034b50 &&
+            little(bytes, local + 26, 2) == entry.name.size() &&
+            bytes.compare(local + 30, entry.name.size(), entry.name) == 0)
+            bytes[local + 30 + entry.name.size() - 1] = '_';
+    }
+    const fs::path view = folder / jar.filename();
+    std::ofstream out(view, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        throw fs::filesystem_error("cannot write a copy of the jar for jdeps", view,
+                                   std::make_error_code(std::errc::io_error));
+    return view;
 }
 
 std::string jarModuleName(const fs::path &jdkHome, int majorVersion, const fs::path &jar) {

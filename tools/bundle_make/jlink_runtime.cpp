@@ -2,6 +2,7 @@
 
 #include "tools/bundle_make/jar_modules.hpp"
 #include "tools/bundle_make/messages.hpp"
+#include "tools/bundle_make/staging_folder.hpp"
 #include "tools/bundle_make/stoppable_run.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
@@ -152,11 +153,18 @@ void warnOfMissingClasses(const std::string &report) {
 }
 
 std::vector<std::string> modulesOfJars(const RunnableRuntime &jdk,
-                                       const std::vector<fs::path> &jars) {
+                                       const std::vector<fs::path> &classPath) {
     const fs::path jdeps = tool(jdk, "jdeps");
-    if (jars.empty())
+    if (classPath.empty())
         return {"java.base"};
     progress("finding the modules the jars need (jdeps)");
+    // jdeps resolves a modular jar's `requires`, which the class path never does: a jar
+    // requiring java.activation (no JDK since 11 has it) would stop it. It reads such
+    // jars from copies that hide their module descriptors instead.
+    const StagingFolder scratch(fs::temp_directory_path() / "bundle-make-jdeps");
+    std::vector<fs::path> jars;
+    for (const fs::path &jar : classPath)
+        jars.push_back(classPathView(jar, scratch.path()).value_or(jar));
     sys::ChildResult result = runStoppable(jdepsCommand(jdeps, jdk, jars, false));
     const std::string all = result.standardOutput + result.standardError;
     if (result.exitStatus != 0 && all.find("Missing dependencies") != std::string::npos) {
@@ -165,7 +173,7 @@ std::vector<std::string> modulesOfJars(const RunnableRuntime &jdk,
     }
     const std::string output = result.standardOutput + result.standardError;
     if (output.find("not found, required by") != std::string::npos)
-        refuseUnresolvedModule(output, jdk, jars);
+        refuseUnresolvedModule(output, jdk, classPath);
     if (result.exitStatus != 0) {
         // What jdeps says, without the stack trace of its exception.
         std::string said;
