@@ -81,6 +81,21 @@ formats::Array withOptions(const std::vector<std::string> &first, const formats:
     return options;
 }
 
+// The options the training run starts with: the bundle's options, then its default
+// options as the bundle holds them, which is where the launch puts them. The run's
+// Info.plist has no JVMDefaultOptions, so the launch reads no user's overrides: the
+// packager's own (a -Xmx40g, say) would make a cache that a start with the bundle's
+// defaults cannot use.
+formats::Array trainingOptions(const std::vector<std::string> &first, const formats::Array &options,
+                               const formats::Dictionary &info) {
+    formats::Array all = withOptions(first, options);
+    const formats::Value *defaults = info.find(formats::info_key::JVMDefaultOptions);
+    if (const formats::Dictionary *entries = defaults ? defaults->asDictionary() : nullptr)
+        for (const auto &entry : entries->entries())
+            all.push_back(entry.second);
+    return all;
+}
+
 } // namespace
 
 TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime &runtime,
@@ -132,21 +147,25 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
     const std::string kept = formats::kAppRootPlaceholder + "/Contents/Resources/" + fileName;
     const formats::Array options = textsOf(info, formats::info_key::JVMOptions);
 
-    formats::Dictionary training = info;
+    formats::Dictionary training; // the defaults go into its JVMOptions, below
+    for (const auto &[key, value] : info.entries())
+        if (key != formats::info_key::JVMDefaultOptions)
+            training.set(key, value);
     formats::Dictionary result = info;
     if (plan.directory)
         training.set(formats::info_key::WorkingDirectory, plan.directory->string());
     if (aotCache) {
         training.set(formats::info_key::JVMOptions,
-                     withOptions({"-XX:AOTCacheOutput=" + cache.string()}, options));
+                     trainingOptions({"-XX:AOTCacheOutput=" + cache.string()}, options, info));
         std::vector<std::string> use = {"-XX:AOTCache=" + kept};
         for (const std::string &option : cacheWarningsOnStandardError(true))
             use.push_back(option);
         result.set(formats::info_key::JVMOptions, withOptions(use, options));
     } else {
         const formats::Array classPath = keptClassPath(plan, info);
-        training.set(formats::info_key::JVMOptions,
-                     withOptions({"-XX:ArchiveClassesAtExit=" + cache.string()}, options));
+        training.set(
+            formats::info_key::JVMOptions,
+            trainingOptions({"-XX:ArchiveClassesAtExit=" + cache.string()}, options, info));
         training.set(formats::info_key::JVMClassPath, relativeClassPath(classPath));
         training.set(formats::info_key::WorkingDirectory, formats::kAppRootPlaceholder);
         result.set(formats::info_key::JVMClassPath, classPath);
