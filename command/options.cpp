@@ -1,5 +1,6 @@
 #include "command/options.hpp"
 
+#include "command/startup_cache.hpp"
 #include "core/debug_log.hpp"
 #include "core/failure_text.hpp"
 #include "core/info_values.hpp"
@@ -79,6 +80,24 @@ variableOptions(const core::LaunchState &state,
     return {};
 }
 
+// The bundle's default options with the user's overrides laid over them.
+std::vector<core::Entry> defaultOptionsOf(const core::LaunchState &state,
+                                          platform::Platform &platform) {
+    std::vector<core::Entry> options;
+    auto defaults = core::infoTextDictionary(state.info, formats::info_key::JVMDefaultOptions);
+    if (!defaults)
+        return options; // without the bundle's defaults the user's are not read at all
+    formats::Dictionary merged = *defaults;
+    std::map<std::string, std::string> details;
+    for (const auto &entry : merged.entries())
+        details[entry.first] = "JVMDefaultOptions key " + entry.first;
+    applyUserOverrides(state, merged, details, platform);
+    for (const auto &entry : merged.entries())
+        options.push_back(
+            {*entry.second.asString(), {"default option", details[entry.first], std::nullopt}});
+    return options;
+}
+
 } // namespace
 
 std::vector<std::string> jvmOptionsInTheJvmsOrder(const core::LaunchState &state,
@@ -99,19 +118,8 @@ std::vector<std::string> jvmOptionsInTheJvmsOrder(const core::LaunchState &state
 
 void readOptions(core::LaunchState &state, platform::Platform &platform) {
     state.options = infoEntries(state.info, formats::info_key::JVMOptions, "option");
-
-    state.defaultOptions.clear();
-    auto defaults = core::infoTextDictionary(state.info, formats::info_key::JVMDefaultOptions);
-    if (!defaults)
-        return; // without the bundle's defaults the user's are not read at all
-    formats::Dictionary merged = *defaults;
-    std::map<std::string, std::string> details;
-    for (const auto &entry : merged.entries())
-        details[entry.first] = "JVMDefaultOptions key " + entry.first;
-    applyUserOverrides(state, merged, details, platform);
-    for (const auto &entry : merged.entries())
-        state.defaultOptions.push_back(
-            {*entry.second.asString(), {"default option", details[entry.first], std::nullopt}});
+    state.defaultOptions = defaultOptionsOf(state, platform);
+    leaveOutUnusableStartupCache(state, platform);
 }
 
 void readArgumentsAndMainClass(core::LaunchState &state, platform::Platform &) {

@@ -1,5 +1,6 @@
 // Steps 7, 8, 9 (outside JNLP mode) and 10: options, default options with the user's
-// overrides, arguments, the JAR launcher, the main class and its check.
+// overrides (and a start-up cache the JVM could not use left out), arguments, the JAR
+// launcher, the main class and its check.
 #pragma once
 
 #include "core/launch_state.hpp"

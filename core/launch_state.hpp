@@ -81,6 +81,8 @@ struct LaunchState {
     // argument vector.
     std::vector<Entry> options;
     std::vector<Entry> defaultOptions;
+    // Why a start-up cache that `options` named was left out, one sentence each.
+    std::vector<std::string> startupCachesLeftOut;
     std::vector<Entry> arguments;
     std::optional<Entry> mainClass;
     std::optional<std::string> jarLauncher;

@@ -1,29 +1,91 @@
 #include "formats/cache_inputs_list.hpp"
 
-#include <sstream>
+#include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace formats {
 
+namespace {
+
+// The blanks a stream skips between fields.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view skipBlanks(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return text.substr(at);
+}
+
+// One line's entry: a word, a number, the rest of the line.
+std::optional<CacheInput> entryOf(std::string_view line) {
+    CacheInput input;
+    line = skipBlanks(line);
+    std::size_t at = 0;
+    while (at < line.size() && !isBlank(line[at]))
+        ++at;
+    if (at == 0)
+        return std::nullopt;
+    input.fingerprint = std::string(line.substr(0, at));
+    line = skipBlanks(line.substr(at));
+    at = 0;
+    for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+        const auto digit = static_cast<std::uintmax_t>(line[at] - '0');
+        if (input.size > (UINTMAX_MAX - digit) / 10)
+            return std::nullopt;
+        input.size = input.size * 10 + digit;
+    }
+    if (at == 0)
+        return std::nullopt;
+    line = skipBlanks(line.substr(at));
+    if (line.empty())
+        return std::nullopt;
+    input.path = std::string(line);
+    return input;
+}
+
+} // namespace
+
+// Read without streams: the launch reads the list, and the launcher links none.
 std::vector<CacheInput> parseCacheInputsList(std::string_view text) {
     std::vector<CacheInput> inputs;
-    std::istringstream lines{std::string(text)};
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        CacheInput input;
-        if (fields >> input.fingerprint >> input.size &&
-            std::getline(fields >> std::ws, input.path))
-            inputs.push_back(std::move(input));
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (auto input = entryOf(text.substr(0, end)))
+            inputs.push_back(std::move(*input));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
     return inputs;
 }
 
 std::string writeCacheInputsList(const std::vector<CacheInput> &inputs) {
-    std::ostringstream text;
+    std::string text;
     for (const CacheInput &input : inputs)
-        text << input.fingerprint << ' ' << input.size << ' ' << input.path << '\n';
-    return text.str();
+        text += input.fingerprint + ' ' + std::to_string(input.size) + ' ' + input.path + '\n';
+    return text;
+}
+
+void Fnv1a::add(std::string_view bytes) {
+    for (const char byte : bytes) {
+        value_ ^= static_cast<unsigned char>(byte);
+        value_ *= 0x100000001b3ULL;
+    }
+}
+
+std::string Fnv1a::text() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value_));
+    return text;
+}
+
+std::string sampledFingerprint(std::string_view head, std::string_view tail) {
+    Fnv1a hash;
+    hash.add(head);
+    hash.add(tail);
+    return "ends:" + hash.text();
 }
 
 } // namespace formats

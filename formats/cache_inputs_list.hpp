@@ -1,9 +1,12 @@
 // The list of what a start-up cache was made from, Contents/Resources/Java.aot.inputs
 // (or Java.jsa.inputs): one line per file the cache depends on,
-// "<fingerprint> <size> <path in the bundle>". bundle-make writes it after the
-// training run; bundle-inspect reads it back to tell which of those files changed.
+// "<fingerprint> <size> <path in the bundle>", and one line for the cache itself.
+// bundle-make writes it after the training run; bundle-inspect reads it back to tell
+// which of those files changed, and the launch to tell whether the cache is the file
+// bundle-make made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,9 +21,10 @@ struct CacheInput {
     bool operator==(const CacheInput &) const = default;
 };
 
-// The entries of the list, in the order of its lines. A line is read as a stream
-// reads it: the fingerprint is the first word, the size the unsigned number read
-// after it, and the path everything from the next non-blank to the end of the line.
+// The entries of the list, in the order of its lines. Fields are parted by blanks as
+// a stream parts them: the fingerprint is the first word, the size the decimal
+// digits after it, and the path everything from the next non-blank to the end of
+// the line.
 // A line without all three (an empty path, a size that is no number or too large) is
 // left out, so that a damaged line only makes its file count as added.
 std::vector<CacheInput> parseCacheInputsList(std::string_view text);
@@ -29,5 +33,25 @@ std::vector<CacheInput> parseCacheInputsList(std::string_view text);
 // one word and each path starts with no blank and holds no line feed, so that the
 // text reads back as the same entries.
 std::string writeCacheInputsList(const std::vector<CacheInput> &inputs);
+
+// 64-bit FNV-1a over bytes given in pieces; its text is 16 lower-case hex digits.
+class Fnv1a {
+  public:
+    void add(std::string_view bytes);
+    std::string text() const;
+
+  private:
+    std::uint64_t value_ = 0xcbf29ce484222325ULL;
+};
+
+// How many bytes at each end of a start-up cache the cache's own fingerprint covers.
+inline constexpr std::size_t kCacheSampleBytes = std::size_t{64} << 10;
+
+// The fingerprint of a start-up cache itself: "ends:" and the FNV-1a of its first
+// kCacheSampleBytes followed by its last kCacheSampleBytes (the bytes after the first
+// part only, so a small file counts once). With the size beside it in the list this
+// tells a truncated, overwritten or replaced cache at the cost of two small reads, so
+// the launch can check it every time; the jars' fingerprints cover their whole bytes.
+std::string sampledFingerprint(std::string_view head, std::string_view tail);
 
 } // namespace formats

@@ -14,4 +14,8 @@ std::optional<std::string> Platform::fileStart(const std::string &path, std::siz
     return std::move(file.bytes);
 }
 
+std::optional<sys::FileEnds> Platform::fileEnds(const std::string &path, std::size_t count) {
+    return sys::readFileEnds(path, count);
+}
+
 } // namespace platform

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "formats/value.hpp"
+#include "sys/file_ends.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -105,6 +106,10 @@ class Platform {
     // provider and the tests' fakes share this reader: a FIFO or device in the file's
     // place is never read from, and a huge file costs no more than `length`.
     virtual std::optional<std::string> fileStart(const std::string &path, std::size_t length);
+    // The size and the first and last `count` bytes of the regular file at the path
+    // (links followed), for a file too large to read at every launch; absent as for
+    // fileStart, and shared by every provider and the tests' fakes as it is.
+    virtual std::optional<sys::FileEnds> fileEnds(const std::string &path, std::size_t count);
     // Removes a file (not a folder); the outcome is the caller's to ignore.
     virtual bool removeFile(const std::string &path) = 0;
     // Copies the file at `from` to a new file at `to`, created exclusively (mode 0600,

@@ -67,10 +67,16 @@ TEST_F(CacheInputs, ListsEachJarAndTheRuntimeImageWithItsFingerprintAndSize) {
     const std::string list = readFile(cache.string() + ".inputs");
     // Sorted by path; the fingerprint is the 64-bit FNV-1a of the bytes, in hex, as
     // bundle-make has always written it: a list from an older bundle-make still reads.
+    // The cache's own line, last, covers only its two ends, for the launch to check.
     EXPECT_EQ(list, "c6ff8c0e284d68fa 15 Contents/Java/app.jar\n"
                     "e7497a40b54e232f 9 Contents/Java/lib.jar\n"
                     "26c1c9cf86f4ce41 16 " +
-                        std::string(kModules) + "\n");
+                        std::string(kModules) +
+                        "\n"
+                        "ends:0fb1a94fba76cffe 7 Contents/Resources/Java.aot\n");
+    EXPECT_TRUE(bundle_files::changedCacheInputs(bundle()).empty());
+    // A damaged cache is the launch's to report: it leaves the cache out and says why.
+    dir.write("App.app/Contents/Resources/Java.aot", "damaged");
     EXPECT_TRUE(bundle_files::changedCacheInputs(bundle()).empty());
     // The list is a new file of the bundle: it is never written over.
     EXPECT_THROW(bundle_files::writeCacheInputs(bundle(), cache), fs::filesystem_error);

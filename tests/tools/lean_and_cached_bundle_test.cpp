@@ -203,12 +203,12 @@ std::string inspectedProblems(const fs::path &bundle) {
     return problems;
 }
 
-// Where the class-load log of one start says the main class came from.
-std::string mainClassSource(const std::string &log) {
+// Where the class-load log of one start says a class came from.
+std::string classSource(const std::string &log, const std::string &name) {
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line))
-        if (line.find(" DesktopWork source: ") != std::string::npos)
+        if (line.find(" " + name + " source: ") != std::string::npos)
             return line.substr(line.find(" source: ") + 9);
     return "(not loaded)";
 }
@@ -222,12 +222,20 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
                    {"--aot", "--training-argument", "--wait", "--training-seconds", "3"});
     // A Java 17 archive holds the jars' paths relative to the working directory.
     command.insert(command.end(), {"--working-directory", "$APP_ROOT"});
+    // A default option users may override, kept by java.util.prefs under the test's
+    // home, where the packager's own overrides hold a heap too large for compressed
+    // pointers: the training run must not read them, or no ordinary start could use
+    // the cache.
+    command.insert(command.end(), {"--default-option", "memory=-Xmx512m", "--option",
+                                   "-Duser.home=" + (root / "home").string()});
+    writeDefaultOptionOverrides(root / "home", "org.example.work", {{"memory", "-Xmx40g"}});
     ToolRun made = run(command);
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
     EXPECT_THAT(made.standardError, Not(HasSubstr("warning")));
     EXPECT_THAT(made.standardError,
                 HasSubstr("bundle-make: training run: Work starts from the new bundle to make its "
                           "start-up cache; it is ended after 3 s\n"));
+    fs::remove_all(root / "home/.java");
 
     // Moved as from a disk image to the applications folder.
     fs::create_directories(root / "Applications");
@@ -248,37 +256,58 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
     ToolRun cached = start(bundle, logged);
     ASSERT_EQ(cached.exitStatus, 0) << cached.describe();
     EXPECT_EQ(cached.standardOutput, kDesktopWorkOutput);
-    EXPECT_THAT(mainClassSource(readFile(log)), HasSubstr("shared objects file"))
+    EXPECT_THAT(classSource(readFile(log), "DesktopWork"), HasSubstr("shared objects file"))
         << "the application's class comes from the cache";
     EXPECT_EQ(inspectedProblems(bundle), "");
 
-    // A cache made for other jars, a damaged one and none at all: the application
-    // starts, and what it prints is all that standard output holds.
+    // A user's overrides the cache was not made for, a cache made for other jars, a
+    // truncated one, a damaged one and none at all: the application starts, what it
+    // prints is all that standard output holds, and the JVM has at least its default
+    // class-data archive, as it would without --aot.
     const fs::path placedJar = bundle / "Contents/Java" / fs::path(*jar).filename();
+    const std::string pristine = readFile(cache);
+    const std::string leftOut = "The start-up cache Contents/Resources/" +
+                                cache.filename().string() + " (JVMOptions " + use + ") ";
     struct Case {
         const char *what;
         std::function<void()> spoil;
         // A Java 24+ AOT cache made in the staging folder is always used from another
         // place, and the JVM then does not check whether the jars changed.
         bool checkedByAotCache;
-        // What bundle-inspect reports of the cache's inputs.
-        const char *reported;
+        // What bundle-inspect reports of the cache on each JDK, or nothing.
+        std::string reportedOf17;
+        std::string reportedOfAotCache;
     };
     const Case cases[] = {
+        {"the user's -Xmx40g",
+         [&] {
+             writeDefaultOptionOverrides(root / "home", "org.example.work",
+                                         {{"memory", "-Xmx40g"}});
+         },
+         true, "", leftOut + "holds objects laid out for the bundle's own options"},
+        {"a cache truncated as a failed copy leaves it",
+         [&] {
+             fs::remove_all(root / "home/.java");
+             fs::permissions(cache, fs::perms::owner_write, fs::perm_options::add);
+             fs::resize_file(cache, 4096);
+         },
+         true, leftOut + "is not the file bundle-make made",
+         leftOut + "is not the file bundle-make made"},
         {"a jar changed since the training run",
          [&] {
+             std::ofstream(cache, std::ios::binary | std::ios::trunc) << pristine;
              const std::string bytes = readFile(placedJar);
              fs::remove(placedJar);
              std::ofstream(placedJar, std::ios::binary) << bytes << "\n";
          },
-         false, "Contents/Java/desktop-work.jar has changed"},
+         false, "Contents/Java/desktop-work.jar has changed",
+         "Contents/Java/desktop-work.jar has changed"},
         {"a damaged cache",
-         [&] {
-             fs::permissions(cache, fs::perms::owner_write, fs::perm_options::add);
-             std::ofstream(cache, std::ios::binary | std::ios::trunc) << "not a cache";
-         },
-         true, "Contents/Java/desktop-work.jar has changed"},
-        {"no cache", [&] { fs::remove(cache); }, true, ""},
+         [&] { std::ofstream(cache, std::ios::binary | std::ios::trunc) << "not a cache"; }, true,
+         leftOut + "is not the file bundle-make made",
+         leftOut + "is not the file bundle-make made"},
+        {"no cache", [&] { fs::remove(cache); }, true, leftOut + "is not there",
+         leftOut + "is not there"},
     };
     for (const Case &c : cases) {
         c.spoil();
@@ -287,13 +316,17 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
         EXPECT_EQ(started.exitStatus, 0) << c.what << "\n" << started.describe();
         EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << c.what << "\n"
                                                               << started.describe();
+        const std::string loaded = readFile(log);
+        EXPECT_THAT(classSource(loaded, "java.lang.Object"), HasSubstr("shared objects file"))
+            << c.what << ": the JVM runs with its default archive at least";
         const std::string reported = inspectedProblems(bundle);
-        if (*c.reported)
-            EXPECT_THAT(reported, HasSubstr(c.reported)) << c.what;
+        const std::string &expected = aotCache ? c.reportedOfAotCache : c.reportedOf17;
+        if (!expected.empty())
+            EXPECT_THAT(reported, HasSubstr(expected)) << c.what;
         else
             EXPECT_EQ(reported, "") << c.what;
         if (!aotCache || c.checkedByAotCache) {
-            EXPECT_THAT(mainClassSource(readFile(log)), Not(HasSubstr("shared objects file")))
+            EXPECT_THAT(classSource(loaded, "DesktopWork"), Not(HasSubstr("shared objects file")))
                 << c.what;
         }
     }

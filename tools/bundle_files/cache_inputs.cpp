@@ -1,14 +1,16 @@
 #include "tools/bundle_files/cache_inputs.hpp"
 
 #include "formats/cache_inputs_list.hpp"
+#include "sys/file_ends.hpp"
 #include "tools/bundle_files/new_file.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -27,19 +29,24 @@ struct Fingerprint {
 
 Fingerprint fingerprintOf(const fs::path &file) {
     std::ifstream in(file, std::ios::binary);
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    formats::Fnv1a hash;
     std::uintmax_t size = 0;
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i) {
-            hash ^= static_cast<unsigned char>(buffer[i]);
-            hash *= 0x100000001b3ULL;
-        }
+        hash.add({buffer, static_cast<std::size_t>(in.gcount())});
         size += static_cast<std::uintmax_t>(in.gcount());
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return {text, size};
+    return {hash.text(), size};
+}
+
+// The cache's own entry: its size and the fingerprint of its two ends, which the
+// launch checks at every start.
+formats::CacheInput sampledEntryOf(const fs::path &cache, std::string path) {
+    const std::optional<sys::FileEnds> ends =
+        sys::readFileEnds(cache.string(), formats::kCacheSampleBytes);
+    if (!ends)
+        throw std::runtime_error("the start-up cache " + cache.string() + " cannot be read.");
+    return {formats::sampledFingerprint(ends->head, ends->tail), ends->size, std::move(path)};
 }
 
 // The files a cache depends on, by their path in the bundle: the jars of
@@ -67,6 +74,7 @@ void writeCacheInputs(const fs::path &bundle, const fs::path &cache) {
         Fingerprint print = fingerprintOf(bundle / input);
         list.push_back({std::move(print.hash), print.size, input});
     }
+    list.push_back(sampledEntryOf(cache, cache.lexically_relative(bundle).string()));
     // A new file of the bundle being made; a full disk is reported as the system says.
     writeNewFile(cache.string() + ".inputs", formats::writeCacheInputsList(list));
 }
@@ -82,8 +90,12 @@ std::vector<std::string> changedCacheInputs(const fs::path &bundle) {
         text << list.rdbuf();
         // A file listed twice counts as its last line says.
         std::map<std::string, Fingerprint> recorded;
+        // The cache's own entry is the launch's to check: it leaves a cache that is not
+        // the one listed out, and says so in the launch's record.
+        const std::string own = "Contents/Resources/" + std::string(name);
         for (formats::CacheInput &input : formats::parseCacheInputsList(text.str()))
-            recorded[input.path] = {std::move(input.fingerprint), input.size};
+            if (input.path != own)
+                recorded[input.path] = {std::move(input.fingerprint), input.size};
         std::vector<std::string> changed;
         const std::vector<std::string> now = inputsOf(bundle);
         for (const auto &[input, print] : recorded) {

@@ -78,6 +78,11 @@ std::optional<std::string> InspectingPlatform::fileStart(const std::string &path
     return provider_.fileStart(path, length);
 }
 
+std::optional<sys::FileEnds> InspectingPlatform::fileEnds(const std::string &path,
+                                                          std::size_t count) {
+    return provider_.fileEnds(path, count);
+}
+
 bool InspectingPlatform::removeFile(const std::string &) {
     // Only the reserved JNLP name is ever removed, and it was never made.
     return true;

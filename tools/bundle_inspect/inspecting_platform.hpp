@@ -66,6 +66,7 @@ class InspectingPlatform : public platform::Platform {
     platform::FileKind fileKind(const std::string &path) override;
     std::optional<std::vector<std::string>> directoryContents(const std::string &path) override;
     std::optional<std::string> fileStart(const std::string &path, std::size_t length) override;
+    std::optional<sys::FileEnds> fileEnds(const std::string &path, std::size_t count) override;
     bool removeFile(const std::string &path) override;
     std::optional<std::string> copyFile(const std::string &from, const std::string &to) override;
     std::optional<std::string> createUniqueFile(const std::string &pathTemplate,

@@ -46,6 +46,8 @@ class Checker {
         checkFailureTexts();
         for (std::string &problem : bundle_files::changedCacheInputs(bundle()))
             add(std::move(problem));
+        for (const std::string &leftOut : state_.startupCachesLeftOut)
+            add(leftOut);
         return problems_;
     }
 

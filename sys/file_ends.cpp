@@ -1,0 +1,55 @@
+#include "sys/file_ends.hpp"
+
+#include "sys/file_descriptor.hpp"
+#include "sys/retry_interrupted.hpp"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace sys {
+
+namespace {
+
+// `length` bytes from `offset`, or absent when the file ends first or a read fails.
+std::optional<std::string> readAt(int fd, std::uintmax_t offset, std::size_t length) {
+    std::string bytes(length, '\0');
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t count = retryInterrupted([&] {
+            return ::pread(fd, bytes.data() + done, length - done,
+                           static_cast<off_t>(offset + done));
+        });
+        if (count <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(count);
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::optional<FileEnds> readFileEnds(const std::string &path, std::size_t count) {
+    FileDescriptor fd(
+        retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+        return std::nullopt;
+    FileEnds ends;
+    ends.size = static_cast<std::uintmax_t>(info.st_size);
+    const std::size_t headLength =
+        static_cast<std::size_t>(std::min<std::uintmax_t>(count, ends.size));
+    const std::size_t tailLength =
+        static_cast<std::size_t>(std::min<std::uintmax_t>(count, ends.size - headLength));
+    auto head = readAt(fd.get(), 0, headLength);
+    auto tail = readAt(fd.get(), ends.size - tailLength, tailLength);
+    if (!head || !tail)
+        return std::nullopt;
+    ends.head = std::move(*head);
+    ends.tail = std::move(*tail);
+    return ends;
+}
+
+} // namespace sys

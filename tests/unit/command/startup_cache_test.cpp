@@ -1,0 +1,212 @@
+// A start-up cache named in JVMOptions is left out of the command line when the JVM
+// could not use it: its file is gone, it is not the file its list records, or the
+// user's overrides lay objects out otherwise than the cache was made for.
+#include "command/startup_cache.hpp"
+#include "command_fixture.hpp"
+#include "formats/cache_inputs_list.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+using command_testing::CommandFixture;
+using command_testing::textDictionary;
+using command_testing::texts;
+using command_testing::textsOf;
+using formats::Dictionary;
+using testing::HasSubstr;
+
+namespace {
+
+const char *const kAotOption = "-XX:AOTCache=$APP_ROOT/Contents/Resources/Java.aot";
+const char *const kArchiveOption = "-XX:SharedArchiveFile=$APP_ROOT/Contents/Resources/Java.jsa";
+
+struct StartupCache : CommandFixture, ::testing::Test {
+    // A cache of `size` bytes, every one different from its neighbour, and its list
+    // with the cache's own line as bundle-make writes it.
+    std::string writeCache(const char *name, std::size_t size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 251);
+        std::string path = bundle + "/Contents/Resources/" + name;
+        dir.write("App.app/Contents/Resources/" + std::string(name), bytes);
+        const std::size_t head = std::min(size, formats::kCacheSampleBytes);
+        const std::size_t tail = std::min(size - head, formats::kCacheSampleBytes);
+        dir.write("App.app/Contents/Resources/" + std::string(name) + ".inputs",
+                  "0123456789abcdef 3 Contents/Java/app.jar\n" +
+                      formats::sampledFingerprint(std::string_view(bytes).substr(0, head),
+                                                  std::string_view(bytes).substr(size - tail)) +
+                      " " + std::to_string(size) + " Contents/Resources/" + name + "\n");
+        return path;
+    }
+
+    // One byte of the file changed in place.
+    static void changeByteAt(const std::string &path, std::uintmax_t at) {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekg(static_cast<std::streamoff>(at));
+        const char old = static_cast<char>(file.get());
+        file.seekp(static_cast<std::streamoff>(at));
+        file.put(static_cast<char>(old ^ 0x5a));
+    }
+
+    std::vector<std::string> optionsAfterRead() {
+        command::readOptions(state, fake);
+        return textsOf(state.options);
+    }
+};
+
+TEST_F(StartupCache, KeepsACacheThatIsTheFileItsListRecords) {
+    // Small, between one and two samples, and larger than both ends together.
+    for (const std::size_t size :
+         {std::size_t{5}, formats::kCacheSampleBytes + 10, 3 * formats::kCacheSampleBytes}) {
+        writeCache("Java.aot", size);
+        writeCache("Java.jsa", size);
+        set("JVMOptions", texts({kAotOption, "-Xlog:aot*=off", kArchiveOption, "-Xshare:auto"}));
+        EXPECT_EQ(optionsAfterRead(), (std::vector<std::string>{kAotOption, "-Xlog:aot*=off",
+                                                                kArchiveOption, "-Xshare:auto"}))
+            << size;
+        EXPECT_TRUE(state.startupCachesLeftOut.empty()) << size;
+        std::filesystem::remove(bundle + "/Contents/Resources/Java.aot.inputs");
+        std::filesystem::remove(bundle + "/Contents/Resources/Java.jsa.inputs");
+    }
+}
+
+TEST_F(StartupCache, LeavesOutACacheThatIsGoneTruncatedOrChanged) {
+    const std::uintmax_t size = 3 * formats::kCacheSampleBytes;
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> spoil;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"gone", [](const std::string &path) { std::filesystem::remove(path); }, "is not there"},
+        {"truncated as a failed copy leaves it",
+         [](const std::string &path) { std::filesystem::resize_file(path, 4096); },
+         "is not the file bundle-make made"},
+        {"a byte of its header", [](const std::string &path) { changeByteAt(path, 16); },
+         "is not the file bundle-make made"},
+        {"a byte of its end", [&](const std::string &path) { changeByteAt(path, size - 1); },
+         "is not the file bundle-make made"},
+        {"a folder in its place",
+         [](const std::string &path) {
+             std::filesystem::remove(path);
+             std::filesystem::create_directory(path);
+         },
+         "cannot be read"},
+        // Never read from, or the launch would wait for a writer.
+        {"a FIFO in its place",
+         [](const std::string &path) {
+             std::filesystem::remove(path);
+             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         },
+         "cannot be read"},
+    };
+    for (const Case &c : cases) {
+        for (const char *name : {"Java.aot", "Java.jsa"}) {
+            const std::string path = writeCache(name, size);
+            c.spoil(path);
+            const std::string option =
+                name == std::string("Java.aot") ? kAotOption : kArchiveOption;
+            set("JVMOptions", texts({"-Xss2m", option.c_str(), "-Xshare:auto"}));
+            EXPECT_EQ(optionsAfterRead(), (std::vector<std::string>{"-Xss2m", "-Xshare:auto"}))
+                << c.what << " " << name;
+            ASSERT_EQ(state.startupCachesLeftOut.size(), 1U) << c.what << " " << name;
+            EXPECT_THAT(state.startupCachesLeftOut[0],
+                        HasSubstr("The start-up cache Contents/Resources/" + std::string(name) +
+                                  " (JVMOptions " + option + ") " + c.why))
+                << c.what;
+            EXPECT_THAT(state.startupCachesLeftOut[0],
+                        HasSubstr("Make the bundle again (bundle-make --replace)."));
+            std::filesystem::remove_all(path);
+            std::filesystem::remove(path + ".inputs");
+        }
+    }
+}
+
+TEST_F(StartupCache, LeavesAloneACacheItCannotJudge) {
+    // No list beside it, a list without the cache's own line (an older bundle-make),
+    // a cache outside the bundle, and a Java 17 pair of archives.
+    const std::string path = writeCache("Java.aot", 100);
+    dir.write("App.app/Contents/Resources/Java.aot.inputs", "0123 3 Contents/Java/app.jar\n");
+    const std::string outside = dir.write("elsewhere.jsa", "elsewhere").string();
+    const std::vector<std::string> options = {kAotOption, "-XX:SharedArchiveFile=" + outside,
+                                              "-XX:SharedArchiveFile=/no/base.jsa:/no/top.jsa"};
+    formats::Array listed;
+    for (const std::string &option : options)
+        listed.emplace_back(option);
+    set("JVMOptions", listed);
+    EXPECT_EQ(optionsAfterRead(), options);
+    std::filesystem::remove(path + ".inputs");
+    EXPECT_EQ(optionsAfterRead(), options);
+    // The debug log says why one is left out.
+    std::filesystem::remove(path);
+    state.isDebugging = true;
+    EXPECT_EQ(optionsAfterRead().size(), 2U);
+    ASSERT_FALSE(fake.logLines.empty());
+    EXPECT_THAT(fake.logLines.back(), HasSubstr("Start-up cache left out: The start-up cache "
+                                                "Contents/Resources/Java.aot"));
+}
+
+TEST_F(StartupCache, LeavesOutAnAotCacheTheUsersOverridesLayOutOtherwise) {
+    writeCache("Java.aot", 100);
+    writeCache("Java.jsa", 100);
+    fake.identifier = "org.example.app";
+    struct Case {
+        const char *bundleDefault;
+        const char *userOverride;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"-Xmx1g", "-Xmx40g", true},
+        {"-Xmx1g", "-Xmx31g", false},
+        {"-Xmx1g", "-XX:MaxHeapSize=64G", true},
+        {"-Xmx40g", "-Xmx48g", false}, // trained without compressed pointers already
+        {"-Xmx40g", "-Xmx2g", true},
+        {"-XX:+UseG1GC", "-XX:+UseZGC", true},
+        {"-XX:+UseG1GC", "-XX:+UseSerialGC", false},
+        {"-Xss1m", "-XX:-UseCompressedOops", true},
+        {"-Xss1m", "-XX:+UseCompactObjectHeaders", true},
+        {"-Xss1m", "-XX:ObjectAlignmentInBytes=16", true},
+    };
+    for (const Case &c : cases) {
+        set("JVMOptions", texts({kAotOption, kArchiveOption}));
+        set("JVMDefaultOptions", Dictionary(textDictionary({{"memory", c.bundleDefault}})));
+        Dictionary inner = textDictionary({{"memory", c.userOverride}});
+        Dictionary outer;
+        outer.set("JVMOptions/", inner);
+        fake.userDefaults["/org/example/app/"] = outer;
+        // A Java 17 archive the JVM cannot use falls back to the default one by itself.
+        const std::vector<std::string> expected =
+            c.leftOut ? std::vector<std::string>{kArchiveOption}
+                      : std::vector<std::string>{kAotOption, kArchiveOption};
+        EXPECT_EQ(optionsAfterRead(), expected) << c.bundleDefault << " -> " << c.userOverride;
+        if (c.leftOut) {
+            ASSERT_EQ(state.startupCachesLeftOut.size(), 1U);
+            EXPECT_THAT(state.startupCachesLeftOut[0],
+                        HasSubstr("the user's overrides (" + std::string(c.userOverride) +
+                                  ") lay them out another way"));
+        }
+    }
+}
+
+TEST(ObjectLayout, FollowsTheLastOfEachOptionAsTheJvmDoes) {
+    using command::objectLayoutOf;
+    // The largest heap G1 reaches with compressed pointers, and one mebibyte more.
+    EXPECT_TRUE(objectLayoutOf({"-Xmx32736m"}).compressedOops);
+    EXPECT_FALSE(objectLayoutOf({"-Xmx32737m"}).compressedOops);
+    EXPECT_TRUE(objectLayoutOf({"-Xmx40g", "-Xmx1g"}).compressedOops);
+    EXPECT_FALSE(objectLayoutOf({"-Xms40g"}).compressedOops);
+    EXPECT_TRUE(objectLayoutOf({"-Xmx40g", "-XX:ObjectAlignmentInBytes=16"}).compressedOops);
+    EXPECT_TRUE(objectLayoutOf({"-XX:+UseZGC", "-XX:+UseG1GC"}).compressedOops);
+    EXPECT_FALSE(objectLayoutOf({"-XX:+UseZGC"}).compressedOops);
+    EXPECT_FALSE(
+        objectLayoutOf({"-XX:+UseCompressedOops", "-Xmx99999999999999999999t"}).compressedOops);
+    // What is no heap size is passed over, as the JVM would refuse it.
+    EXPECT_TRUE(objectLayoutOf({"-Xmx40q", "-Xmx", "-Xmxg"}).compressedOops);
+    EXPECT_FALSE(objectLayoutOf({"-XX:-UseCompressedClassPointers"}).compressedClassPointers);
+}
+
+} // namespace
