@@ -892,8 +892,8 @@ TEST_F(BundleMake, RefusesOrWarnsOfWhatTheJarsNeed) {
         {"a dependency beside the jar, not given",
          {"--jar", tool, "--main-class", "org.example.Tool"},
          2,
-         "  tool.jar names antlr.jar: " + (system / "antlr.jar").string() + "\nAdd --jar " +
-             (system / "antlr.jar").string() +
+         "  tool.jar names antlr.jar, found at " + (system / "antlr.jar").string() +
+             "\nAdd --jar " + (system / "antlr.jar").string() +
              "; or, for a jar the application runs without, "
              "--leave-out NAME."},
         {"that dependency given",
@@ -908,7 +908,8 @@ TEST_F(BundleMake, RefusesOrWarnsOfWhatTheJarsNeed) {
         {"a dependency named by its system path",
          {"--jar", absolute, "--main-class", "org.example.Abs"},
          2,
-         "abs.jar names " + (system / "antlr.jar").string() + ": "},
+         "  abs.jar names " + (system / "antlr.jar").string() + "\nAdd --jar " +
+             (system / "antlr.jar").string()},
         {"the dependencies of a dependency",
          {"--jar", chain, "--main-class", "org.example.Chain"},
          2,

@@ -163,8 +163,10 @@ class Walk {
         std::set<fs::path> toAdd;
         bool byNameOnly = true;
         for (const FoundHere &found : foundHere_) {
-            text +=
-                "  " + found.namedBy + " names " + found.entry + ": " + found.path.string() + "\n";
+            text += "  " + found.namedBy + " names " + found.entry +
+                    (fs::path(found.entry) == found.path ? std::string()
+                                                         : ", found at " + found.path.string()) +
+                    "\n";
             toAdd.insert(found.path);
             byNameOnly = byNameOnly && found.reachableByName;
         }

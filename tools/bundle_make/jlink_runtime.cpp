@@ -67,6 +67,7 @@ void warnOfMissingClasses(const std::string &report) {
         std::string jar;
         std::size_t count = 0;
         std::map<std::string, std::set<std::string>> missingByPackage;
+        std::map<std::string, std::size_t> referencesByPackage;
         std::vector<std::string> references;
     };
     std::vector<JarReferences> jars;
@@ -84,8 +85,10 @@ void warnOfMissingClasses(const std::string &report) {
             ++jar.count;
             ++count;
             const std::size_t dot = missing.rfind('.');
-            jar.missingByPackage[dot == std::string::npos ? "(no package)" : missing.substr(0, dot)]
-                .insert(missing);
+            const std::string package =
+                dot == std::string::npos ? "(no package)" : missing.substr(0, dot);
+            jar.missingByPackage[package].insert(missing);
+            ++jar.referencesByPackage[package];
             jar.references.push_back(from + " -> " + missing);
         } else if (line.ends_with(".jar") && !line.starts_with(" ")) {
             jars.emplace_back().jar = trimmed(line);
@@ -99,19 +102,21 @@ void warnOfMissingClasses(const std::string &report) {
     for (const JarReferences &jar : jars) {
         if (jar.count == 0)
             continue;
+        // The packages most referred to first: they tell the jar to add.
+        std::vector<std::pair<std::string, std::size_t>> byReferences;
+        for (const auto &[package, references] : jar.referencesByPackage)
+            byReferences.emplace_back(package, references);
+        std::stable_sort(byReferences.begin(), byReferences.end(),
+                         [](const auto &a, const auto &b) { return a.second > b.second; });
         std::string packages;
-        std::size_t shown = 0;
-        for (const auto &[package, classes] : jar.missingByPackage) {
-            if (shown++ == kPackagesShown) {
-                packages += ", and " +
-                            std::to_string(jar.missingByPackage.size() - kPackagesShown) +
-                            " more packages";
-                break;
-            }
-            packages += (packages.empty() ? "" : ", ") + package + " (" +
-                        std::to_string(classes.size()) +
-                        (classes.size() == 1 ? " class)" : " classes)");
+        for (std::size_t i = 0; i < byReferences.size() && i < kPackagesShown; ++i) {
+            const std::size_t classes = jar.missingByPackage.at(byReferences[i].first).size();
+            packages += (packages.empty() ? "" : ", ") + byReferences[i].first + " (" +
+                        std::to_string(classes) + (classes == 1 ? " class)" : " classes)");
         }
+        if (byReferences.size() > kPackagesShown)
+            packages +=
+                ", and " + std::to_string(byReferences.size() - kPackagesShown) + " more packages";
         text += "\n  " + jar.jar + ": " + std::to_string(jar.count) +
                 (jar.count == 1 ? " reference" : " references") + ", to " + packages;
     }
