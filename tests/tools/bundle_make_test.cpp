@@ -913,7 +913,19 @@ TEST_F(BundleMake, RefusesOrWarnsOfWhatTheJarsNeed) {
         {"the dependencies of a dependency",
          {"--jar", chain, "--main-class", "org.example.Chain"},
          2,
-         "Add --jar " + (system / "chain-b.jar").string() + " --jar " +
+         "Add --jar " + (system / "chain-b.jar").string() +
+             "; or, for a jar the application runs without, --leave-out NAME.\nFurther down "
+             "the chain, to add if the application uses them:\n  " +
+             (system / "chain-b.jar").string() + " names chain-c.jar, found at " +
+             (system / "chain-c.jar").string()},
+        {"a dependency of a given dependency",
+         {"--jar", chain, "--jar", (system / "chain-b.jar").string(), "--main-class",
+          "org.example.Chain"},
+         0,
+         "warning: the jars' manifests name jars that are on this machine but not given, and "
+         "would be missing wherever else the bundle runs:\n  chain-b.jar names chain-c.jar, "
+         "found at " +
+             (system / "chain-c.jar").string() + "\n  if the application uses them, add --jar " +
              (system / "chain-c.jar").string()},
         {"a dependency found nowhere",
          {"--jar", optional, "--main-class", "org.example.Opt"},

@@ -531,15 +531,19 @@ void checkWhatTheJarsNeed(const MakeOptions &options, CheckedInputs &checked) {
     for (const PlacedFile &file : plan.javaFiles)
         if (endsWithJar(file.name) && file.name != checked.jnlp)
             jars.push_back({file.source, file.name});
+    std::optional<std::string> mainJar;
     if (checked.jarLauncher) {
         auto launcher = std::find_if(jars.begin(), jars.end(), [&](const BundledJar &jar) {
             return jar.name == *checked.jarLauncher;
         });
         checkMainClass(jarLauncherMainClass(*launcher), jars, plan.runtime);
+        // The JAR launcher's manifest is the application's own list of what it needs.
+        mainJar = checked.jarLauncher;
     } else if (options.mainClass) {
-        checkMainClass(*options.mainClass, jars, plan.runtime);
+        mainJar = checkMainClass(*options.mainClass, jars, plan.runtime);
     }
-    JarDependencies dependencies = checkJarDependencies(jars, checked.jarLauncher, options.leftOut);
+    JarDependencies dependencies =
+        checkJarDependencies(jars, checked.jarLauncher, mainJar, options.leftOut);
     plan.warnings = std::move(dependencies.warnings);
     std::vector<PlacedFile> ordered;
     for (const std::string &name : dependencies.classPathOrder)

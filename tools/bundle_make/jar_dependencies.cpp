@@ -39,13 +39,15 @@ struct FoundHere {
     std::string entry;
     fs::path path;
     bool reachableByName = true; // with a JAR launcher: placed as named, it is loaded
+    bool direct = false;         // named by the jar that holds the main class
 };
 
 class Walk {
   public:
     Walk(const std::vector<BundledJar> &jars, const std::optional<std::string> &jarLauncher,
-         const std::vector<std::string> &leftOut)
-        : jars_(jars), jarLauncher_(jarLauncher), leftOut_(leftOut.begin(), leftOut.end()) {
+         const std::optional<std::string> &mainJar, const std::vector<std::string> &leftOut)
+        : jars_(jars), jarLauncher_(jarLauncher), mainJar_(mainJar),
+          leftOut_(leftOut.begin(), leftOut.end()) {
         for (std::size_t i = 0; i < jars.size(); ++i)
             byName_.emplace(jars[i].name, i);
     }
@@ -126,7 +128,8 @@ class Walk {
                                     " in its manifest's Class-Path; bundle-make places jars "
                                     "only, so it is not in the bundle.");
             } else if (isRegularFile(here)) {
-                foundHere_.push_back({namedBy, entry, here, flat});
+                foundHere_.push_back(
+                    {namedBy, entry, here, flat, self && jars_[*self].name == mainJar_});
                 pending.push_back(here);
             } else {
                 warnings_.push_back(namedBy + " names " + entry +
@@ -155,30 +158,57 @@ class Walk {
             before_[*self].push_back(bundled);
     }
 
-    void refuseFoundHere() const {
-        if (foundHere_.empty())
+    // What the main class's own jar names is refused: the application declares it
+    // needs it. What the jars further down the chain name is a warning, since Debian's
+    // jars also name the optional dependencies of their own builds.
+    void refuseFoundHere() {
+        std::vector<FoundHere> direct;
+        std::vector<FoundHere> further;
+        for (const FoundHere &found : foundHere_)
+            (found.direct ? direct : further).push_back(found);
+        if (!further.empty())
+            warnings_.push_back(
+                "the jars' manifests name jars that are on this machine but not given, and "
+                "would be missing wherever else the bundle runs:\n" +
+                listed(further) + "\n  if the application uses them, add" + jarOptions(further) +
+                "; --leave-out NAME keeps this quiet for one it runs without.");
+        if (direct.empty())
             return;
-        std::string text = "The jars' manifests name jars that are on this machine but not "
-                           "given, and would be missing wherever else the bundle runs:\n";
-        std::set<fs::path> toAdd;
-        bool byNameOnly = true;
-        for (const FoundHere &found : foundHere_) {
-            text += "  " + found.namedBy + " names " + found.entry +
-                    (fs::path(found.entry) == found.path ? std::string()
-                                                         : ", found at " + found.path.string()) +
-                    "\n";
-            toAdd.insert(found.path);
-            byNameOnly = byNameOnly && found.reachableByName;
-        }
-        std::string options;
-        for (const fs::path &path : toAdd)
-            options += " --jar " + path.string();
-        text += "Add" + options;
+        std::string text = "The manifest of " + *mainJar_ +
+                           ", which holds the main class, names jars that are on this machine "
+                           "but not given, and would be missing wherever else the bundle runs:\n" +
+                           listed(direct) + "\nAdd" + jarOptions(direct);
+        const bool byNameOnly =
+            std::all_of(direct.begin(), direct.end(),
+                        [](const FoundHere &found) { return found.reachableByName; });
         if (jarLauncher_ && !byNameOnly)
             text += ", and give --main-class instead of --jar-launcher (a JAR launcher's "
                     "class path reaches only the jars its manifest names relative to it)";
         text += "; or, for a jar the application runs without, --leave-out NAME.";
+        if (!further.empty())
+            text += "\nFurther down the chain, to add if the application uses them:\n" +
+                    listed(further);
         throw UsageError(text);
+    }
+
+    static std::string listed(const std::vector<FoundHere> &found) {
+        std::string text;
+        for (const FoundHere &each : found)
+            text += (text.empty() ? "" : "\n") + std::string("  ") + each.namedBy + " names " +
+                    each.entry +
+                    (fs::path(each.entry) == each.path ? std::string()
+                                                       : ", found at " + each.path.string());
+        return text;
+    }
+
+    static std::string jarOptions(const std::vector<FoundHere> &found) {
+        std::set<fs::path> paths;
+        for (const FoundHere &each : found)
+            paths.insert(each.path);
+        std::string options;
+        for (const fs::path &path : paths)
+            options += " --jar " + path.string();
+        return options;
     }
 
     // Each jar after the bundled jars it names by a system path, otherwise as given.
@@ -202,6 +232,7 @@ class Walk {
 
     const std::vector<BundledJar> &jars_;
     const std::optional<std::string> &jarLauncher_;
+    const std::optional<std::string> &mainJar_;
     std::set<std::string> leftOut_;
     std::map<std::string, std::size_t> byName_;
     std::set<fs::path> visited_;
@@ -214,8 +245,9 @@ class Walk {
 
 JarDependencies checkJarDependencies(const std::vector<BundledJar> &jars,
                                      const std::optional<std::string> &jarLauncher,
+                                     const std::optional<std::string> &mainJar,
                                      const std::vector<std::string> &leftOut) {
-    return Walk(jars, jarLauncher, leftOut).run();
+    return Walk(jars, jarLauncher, mainJar, leftOut).run();
 }
 
 } // namespace bundle_make

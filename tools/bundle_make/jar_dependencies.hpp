@@ -28,12 +28,14 @@ struct JarDependencies {
 };
 
 // `jars` in the order given; `jarLauncher` the JAR launcher's name among them when the
-// class path is that jar alone; `leftOut` the names or paths of jars the packager
-// leaves out on purpose. Throws UsageError for a jar that is no zip file and, listing
-// them all with the --jar to add, for the jars named that are on this machine but were
-// not given.
+// class path is that jar alone; `mainJar` the one that holds the main class; `leftOut`
+// the names or paths of jars the packager leaves out on purpose. Throws UsageError for
+// a jar that is no zip file and, listing them all with the --jar to add, for the jars
+// the main jar's manifest names that are on this machine but were not given; those
+// that jars further down the chain name are a warning.
 JarDependencies checkJarDependencies(const std::vector<BundledJar> &jars,
                                      const std::optional<std::string> &jarLauncher,
+                                     const std::optional<std::string> &mainJar,
                                      const std::vector<std::string> &leftOut);
 
 } // namespace bundle_make

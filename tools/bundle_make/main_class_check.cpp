@@ -113,8 +113,9 @@ std::optional<bool> runtimeHasClass(const RuntimeSource &runtime, const std::str
 
 } // namespace
 
-void checkMainClass(const std::string &mainClass, const std::vector<BundledJar> &jars,
-                    const std::optional<RuntimeSource> &runtime) {
+std::optional<std::string> checkMainClass(const std::string &mainClass,
+                                          const std::vector<BundledJar> &jars,
+                                          const std::optional<RuntimeSource> &runtime) {
     std::string wanted = mainClass;
     std::replace(wanted.begin(), wanted.end(), '/', '.');
     std::vector<std::string> names;
@@ -130,7 +131,7 @@ void checkMainClass(const std::string &mainClass, const std::vector<BundledJar> 
         for (const std::string &entry : entries)
             if (auto name = className(entry)) {
                 if (*name == wanted)
-                    return;
+                    return jar.name;
                 names.push_back(std::move(*name));
             }
         jarList += (jarList.empty() ? "" : ", ") + jar.name;
@@ -139,7 +140,7 @@ void checkMainClass(const std::string &mainClass, const std::vector<BundledJar> 
     if (runtime) {
         inRuntime = runtimeHasClass(*runtime, wanted);
         if (inRuntime.value_or(true))
-            return; // there, or not to be told: the runtime may hold it
+            return std::nullopt; // there, or not to be told: the runtime may hold it
     }
     std::string text = "The main class " + mainClass + " is in none of the jars (" +
                        (jarList.empty() ? std::string("none given") : jarList) + ")";
