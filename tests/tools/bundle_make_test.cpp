@@ -930,9 +930,10 @@ TEST_F(BundleMake, RefusesOrWarnsOfWhatTheJarsNeed) {
         {"a dependency found nowhere",
          {"--jar", optional, "--main-class", "org.example.Opt"},
          0,
-         "warning: optional.jar names missing.jar in its manifest's Class-Path, and it is "
-         "neither given nor on this machine (" +
-             (root / "input/missing.jar").string() + ")"},
+         "warning: the jars' manifests name jars that are neither given nor on this "
+         "machine:\n  optional.jar names missing.jar (" +
+             (root / "input/missing.jar").string() +
+             ")\n  if the application needs them, add them with --jar.\n"},
         {"a folder named as a dependency",
          {"--jar", folder, "--main-class", "org.example.Folder"},
          0,

@@ -59,6 +59,11 @@ class Walk {
                 pending.push_back(jar.source);
         for (std::size_t next = 0; next < pending.size(); ++next)
             visit(pending[next], pending);
+        if (!nowhere_.empty())
+            warnings_.push_back("the jars' manifests name jars that are neither given nor on "
+                                "this machine:" +
+                                nowhere_ +
+                                "\n  if the application needs them, add them with --jar.");
         refuseFoundHere();
         return {order(), warnings_};
     }
@@ -132,11 +137,8 @@ class Walk {
                     {namedBy, entry, here, flat, self && jars_[*self].name == mainJar_});
                 pending.push_back(here);
             } else {
-                warnings_.push_back(namedBy + " names " + entry +
-                                    " in its manifest's Class-Path, and it is neither "
-                                    "given nor on this machine (" +
-                                    here.string() +
-                                    "): if the application needs it, add it with --jar.");
+                nowhere_ += "\n  " + namedBy + " names " + entry +
+                            (fs::path(entry) == here ? std::string() : " (" + here.string() + ")");
             }
         }
     }
@@ -239,6 +241,7 @@ class Walk {
     std::map<std::size_t, std::vector<std::size_t>> before_;
     std::vector<FoundHere> foundHere_;
     std::vector<std::string> warnings_;
+    std::string nowhere_; // one line each
 };
 
 } // namespace
