@@ -1,15 +1,22 @@
 #include "formats/jar_manifest.hpp"
 
 #include "formats/hex_digit.hpp"
+#include "sys/file_descriptor.hpp"
+#include "sys/retry_interrupted.hpp"
+#include "sys/whole_file.hpp"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,28 +33,49 @@ constexpr std::uint32_t kLocalHeader = 0x04034b50;
 constexpr std::size_t kTailSize = 22 + 65535 + 20;
 // A manifest is a few kilobytes; more is not a manifest worth reading.
 constexpr std::uint64_t kLargestManifest = 16u << 20;
+// The central directory of a jar of a million entries is about 100 MB; the jar tool
+// puts the manifest first, so the directory is read a piece at a time and mostly
+// only its first piece. A directory said to be larger than this is refused unread.
+constexpr std::uint64_t kLargestDirectory = std::uint64_t{256} << 20;
+constexpr std::size_t kDirectoryPiece = std::size_t{256} << 10;
 
 class ZipFile {
   public:
-    explicit ZipFile(const fs::path &path) : path_(path), in_(path, std::ios::binary) {
-        if (!in_)
-            fail("cannot be opened");
-        in_.seekg(0, std::ios::end);
-        size_ = static_cast<std::uint64_t>(in_.tellg());
+    // Only a regular file is read, opened without blocking: a FIFO or a device in a
+    // jar's place cannot stall the reader.
+    explicit ZipFile(const fs::path &path)
+        : path_(path), fd_(sys::retryInterrupted([&] {
+              return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+          })) {
+        if (!fd_.valid())
+            fail(std::string("cannot be opened: ") + std::strerror(errno));
+        struct stat info {};
+        if (::fstat(fd_.get(), &info) != 0)
+            fail(std::string("cannot be read: ") + std::strerror(errno));
+        if (!S_ISREG(info.st_mode))
+            fail("is not a regular file");
+        size_ = static_cast<std::uint64_t>(info.st_size);
     }
 
     [[noreturn]] void fail(const std::string &why) const {
         throw std::runtime_error("The jar " + path_.string() + " " + why + ".");
     }
 
-    std::string read(std::uint64_t offset, std::uint64_t length) {
+    std::string read(std::uint64_t offset, std::uint64_t length) const {
         if (offset > size_ || length > size_ - offset)
             fail("is not a zip file (it ends early)");
         std::string bytes(length, '\0');
-        in_.seekg(static_cast<std::streamoff>(offset));
-        in_.read(bytes.data(), static_cast<std::streamsize>(length));
-        if (!in_)
-            fail("cannot be read");
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t count = sys::retryInterrupted([&] {
+                return ::pread(fd_.get(), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + done));
+            });
+            if (count <= 0)
+                fail(count < 0 ? std::string("cannot be read: ") + std::strerror(errno)
+                               : std::string("cannot be read (it ends early)"));
+            done += static_cast<std::size_t>(count);
+        }
         return bytes;
     }
 
@@ -55,11 +83,11 @@ class ZipFile {
 
   private:
     fs::path path_;
-    std::ifstream in_;
+    sys::FileDescriptor fd_;
     std::uint64_t size_ = 0;
 };
 
-std::uint64_t little(const std::string &bytes, std::size_t at, std::size_t width) {
+std::uint64_t little(std::string_view bytes, std::size_t at, std::size_t width) {
     std::uint64_t value = 0;
     for (std::size_t i = width; i-- > 0;)
         value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
@@ -116,6 +144,38 @@ std::string inflateRaw(ZipFile &zip, const std::string &compressed, std::uint64_
     return out;
 }
 
+// The central directory, read a piece at a time as its entries are walked.
+class DirectoryReader {
+  public:
+    DirectoryReader(const ZipFile &zip, Directory directory) : zip_(zip), directory_(directory) {
+        if (directory.size > kLargestDirectory)
+            zip.fail("has a central directory larger than " +
+                     sys::sizeLimitText(static_cast<std::size_t>(kLargestDirectory)));
+        if (directory.offset > zip.size() || directory.size > zip.size() - directory.offset)
+            zip.fail("is not a zip file (it ends early)");
+    }
+
+    std::uint64_t size() const { return directory_.size; }
+
+    // The directory's bytes [at, at + length), or fewer where the directory ends.
+    std::string_view bytes(std::uint64_t at, std::size_t length) {
+        const std::uint64_t end = std::min<std::uint64_t>(at + length, directory_.size);
+        if (at < start_ || end > start_ + piece_.size()) {
+            const std::uint64_t pieceEnd =
+                std::min<std::uint64_t>(directory_.size, at + std::max(kDirectoryPiece, length));
+            piece_ = zip_.read(directory_.offset + at, pieceEnd - at);
+            start_ = at;
+        }
+        return std::string_view(piece_).substr(at - start_, end - at);
+    }
+
+  private:
+    const ZipFile &zip_;
+    Directory directory_;
+    std::uint64_t start_ = 0;
+    std::string piece_;
+};
+
 } // namespace
 
 namespace {
@@ -131,22 +191,22 @@ struct DirectoryEntry {
 // Calls `visit` with each entry of the central directory, in order, until it returns
 // false.
 template <typename Visit> void forEachEntry(ZipFile &zip, Visit visit) {
-    const Directory directory = findDirectory(zip);
-    const std::string entries = zip.read(directory.offset, directory.size);
-    for (std::size_t at = 0; at + 46 <= entries.size();) {
-        if (little(entries, at, 4) != kDirectoryEntry)
+    DirectoryReader directory(zip, findDirectory(zip));
+    for (std::uint64_t at = 0; at + 46 <= directory.size();) {
+        const std::string_view fixed = directory.bytes(at, 46);
+        if (little(fixed, 0, 4) != kDirectoryEntry)
             zip.fail("is not a zip file (its directory is damaged)");
         DirectoryEntry entry;
-        entry.method = little(entries, at + 10, 2);
-        entry.compressedSize = little(entries, at + 20, 4);
-        entry.size = little(entries, at + 24, 4);
-        const std::size_t nameLength = little(entries, at + 28, 2);
-        const std::size_t extraLength = little(entries, at + 30, 2);
-        const std::size_t commentLength = little(entries, at + 32, 2);
-        entry.localOffset = little(entries, at + 42, 4);
-        if (at + 46 + nameLength > entries.size())
+        entry.method = little(fixed, 10, 2);
+        entry.compressedSize = little(fixed, 20, 4);
+        entry.size = little(fixed, 24, 4);
+        const std::size_t nameLength = little(fixed, 28, 2);
+        const std::size_t extraLength = little(fixed, 30, 2);
+        const std::size_t commentLength = little(fixed, 32, 2);
+        entry.localOffset = little(fixed, 42, 4);
+        entry.name = directory.bytes(at + 46, nameLength);
+        if (entry.name.size() != nameLength)
             zip.fail("is not a zip file (its directory is damaged)");
-        entry.name = entries.substr(at + 46, nameLength);
         at += 46 + nameLength + extraLength + commentLength;
         if (!visit(entry))
             return;

@@ -60,6 +60,17 @@ class ByteView {
         return data_.substr(offset, end - offset);
     }
 
+    // Whether the NUL-terminated text at `offset` is `wanted`. Only the bytes of
+    // `wanted` and the one after them are looked at, so a search through many names
+    // that all run on into one long text costs no more than the names it compares.
+    bool textIs(std::uint64_t offset, std::string_view wanted, const char *what) const {
+        if (offset >= size())
+            malformed("the file is too short for " + std::string(what));
+        return contains(offset, wanted.size() + 1) &&
+               data_.substr(offset, wanted.size()) == wanted &&
+               data_[offset + wanted.size()] == '\0';
+    }
+
     // An unsigned LEB128 number at `offset`, which is moved past it.
     std::uint64_t uleb128(std::uint64_t &offset) const {
         std::uint64_t value = 0;

@@ -317,7 +317,7 @@ bool hasExport(const Header &header, const SymbolTable &table, const std::string
         const std::uint8_t other = table.symbols.u8(at + (header.is64Bit ? 5 : 13));
         const std::uint16_t sectionIndex = table.symbols.u16(at + (header.is64Bit ? 6 : 14));
         if (isExportedDefinition(info, other, sectionIndex) &&
-            table.names.text(nameOffset, "an ELF symbol name") == name)
+            table.names.textIs(nameOffset, name, "an ELF symbol name"))
             return true;
     }
     return false;

@@ -239,7 +239,7 @@ bool symbolTableHas(const Header &header, const LoadCommand &command, std::strin
         if (debugging || privateExternal || !external || !defined)
             continue;
         const std::uint32_t nameAt = symbols.u32(at);
-        if (nameAt < names.size() && names.text(nameAt, "a Mach-O symbol name") == symbol)
+        if (nameAt < names.size() && names.textIs(nameAt, symbol, "a Mach-O symbol name"))
             return true;
     }
     return false;

@@ -48,8 +48,6 @@ std::string deflate(const std::string &bytes) {
 
 } // namespace
 
-namespace {
-
 void writeZip(const std::filesystem::path &path, const std::vector<ZipEntry> &entries,
               bool deflated) {
     std::string zip;
@@ -108,8 +106,6 @@ void writeZip(const std::filesystem::path &path, const std::vector<ZipEntry> &en
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << zip;
 }
-
-} // namespace
 
 void writeJar(const std::filesystem::path &path, const std::string &manifest, bool deflated) {
     writeZip(path, {{"META-INF/MANIFEST.MF", manifest}}, deflated);

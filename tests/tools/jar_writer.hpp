@@ -13,6 +13,10 @@ struct ZipEntry {
     std::string bytes;
 };
 
+// Writes a zip holding the entries in their order, all stored or all deflated.
+void writeZip(const std::filesystem::path &path, const std::vector<ZipEntry> &entries,
+              bool deflated);
+
 // Writes a jar whose manifest is `manifest`, given as the file's exact bytes.
 void writeJar(const std::filesystem::path &path, const std::string &manifest,
               bool deflated = false);

@@ -110,9 +110,9 @@ std::string ToolRun::describe() const {
 }
 
 ToolRun run(const std::vector<std::string> &argv, const Environment &environment,
-            const std::optional<std::string> &directory) {
+            const std::optional<std::string> &directory, std::chrono::milliseconds deadline) {
     sys::ChildResult outcome = testing_support::runIsolated(
-        argv.at(0), argv, mergedEnvironment(environment), directory, std::chrono::minutes(2));
+        argv.at(0), argv, mergedEnvironment(environment), directory, deadline);
     return {outcome.exitStatus.value_or(-1), std::move(outcome.standardOutput),
             std::move(outcome.standardError)};
 }

@@ -4,6 +4,7 @@
 
 #include "formats/value.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,10 +42,12 @@ Environment isolatedEnvironment(const std::filesystem::path &home);
 // The names of a folder's entries, sorted.
 std::vector<std::string> sortedNames(const std::filesystem::path &folder);
 
-// Runs argv[0] with the arguments, in `directory` when given; kills it after two
-// minutes.
+// Runs argv[0] with the arguments, in `directory` when given; kills it at the deadline
+// (two minutes unless a test that guards against a hang gives a shorter one), and then
+// the exit status is -1.
 ToolRun run(const std::vector<std::string> &argv, const Environment &environment = {},
-            const std::optional<std::string> &directory = std::nullopt);
+            const std::optional<std::string> &directory = std::nullopt,
+            std::chrono::milliseconds deadline = std::chrono::minutes(2));
 
 // A bundle <parent>/<name>.app holding a copy of the launcher as Contents/MacOS/<name>.
 class FixtureBundle {

@@ -1,16 +1,22 @@
 #include "tools/bundle_files/cache_inputs.hpp"
 
 #include "formats/cache_inputs_list.hpp"
+#include "sys/file_descriptor.hpp"
 #include "sys/file_ends.hpp"
+#include "sys/retry_interrupted.hpp"
+#include "sys/whole_file.hpp"
 #include "tools/bundle_files/new_file.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -27,16 +33,47 @@ struct Fingerprint {
     bool operator==(const Fingerprint &) const = default;
 };
 
-Fingerprint fingerprintOf(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
+// A list names a line per jar and runtime: a few KB.
+constexpr std::size_t kInputsListLimit = std::size_t{4} * 1024 * 1024;
+// Larger than any jar or module image a cache is made from (a JDK's lib/modules is
+// about 150 MB). A bigger file, or one that grows past this, is not read to the end.
+constexpr std::uint64_t kLargestInput = std::uint64_t{4} << 30;
+
+// The fingerprint of a regular file, or why it has none: opened without blocking and
+// read no further than kLargestInput, so that a link in the bundle to a device, a FIFO
+// or a file of the system that never ends costs nothing.
+std::optional<Fingerprint> fingerprintOf(const fs::path &file, std::string &why) {
+    sys::FileDescriptor fd(sys::retryInterrupted(
+        [&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+        return std::nullopt;
+    }
     formats::Fnv1a hash;
     std::uintmax_t size = 0;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        hash.add({buffer, static_cast<std::size_t>(in.gcount())});
-        size += static_cast<std::uintmax_t>(in.gcount());
+    for (;;) {
+        if (static_cast<std::uint64_t>(info.st_size) > kLargestInput || size > kLargestInput) {
+            why = "larger than " + sys::sizeLimitText(kLargestInput);
+            return std::nullopt;
+        }
+        const ssize_t count =
+            sys::retryInterrupted([&] { return ::read(fd.get(), buffer, sizeof buffer); });
+        if (count < 0) {
+            why = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        hash.add({buffer, static_cast<std::size_t>(count)});
+        size += static_cast<std::uintmax_t>(count);
     }
-    return {hash.text(), size};
+    return Fingerprint{hash.text(), size};
 }
 
 // The cache's own entry: its size and the fingerprint of its two ends, which the
@@ -71,8 +108,12 @@ std::vector<std::string> inputsOf(const fs::path &bundle) {
 void writeCacheInputs(const fs::path &bundle, const fs::path &cache) {
     std::vector<formats::CacheInput> list;
     for (const std::string &input : inputsOf(bundle)) {
-        Fingerprint print = fingerprintOf(bundle / input);
-        list.push_back({std::move(print.hash), print.size, input});
+        std::string why;
+        std::optional<Fingerprint> print = fingerprintOf(bundle / input, why);
+        if (!print)
+            throw std::runtime_error("The start-up cache's input " + (bundle / input).string() +
+                                     " cannot be read: " + why + ".");
+        list.push_back({std::move(print->hash), print->size, input});
     }
     list.push_back(sampledEntryOf(cache, cache.lexically_relative(bundle).string()));
     // A new file of the bundle being made; a full disk is reported as the system says.
@@ -83,17 +124,23 @@ std::vector<std::string> changedCacheInputs(const fs::path &bundle) {
     std::vector<std::string> problems;
     for (const char *name : kCacheNames) {
         const fs::path cache = bundle / "Contents/Resources" / name;
-        std::ifstream list(cache.string() + ".inputs");
-        if (!list || !fs::exists(cache))
+        std::error_code error;
+        const std::string listPath = cache.string() + ".inputs";
+        const sys::WholeFile list = sys::readWholeFile(listPath, kInputsListLimit);
+        if (list.status == sys::WholeFile::Status::Missing || !fs::exists(cache, error))
             continue;
-        std::ostringstream text;
-        text << list.rdbuf();
+        if (!list.read()) {
+            problems.push_back("The list of what the start-up cache Contents/Resources/" +
+                               std::string(name) + " was made from, " + listPath +
+                               ", cannot be read: " + list.reason + ".");
+            continue;
+        }
         // A file listed twice counts as its last line says.
         std::map<std::string, Fingerprint> recorded;
         // The cache's own entry is the launch's to check: it leaves a cache that is not
         // the one listed out, and says so in the launch's record.
         const std::string own = "Contents/Resources/" + std::string(name);
-        for (formats::CacheInput &input : formats::parseCacheInputsList(text.str()))
+        for (formats::CacheInput &input : formats::parseCacheInputsList(list.bytes))
             if (input.path != own)
                 recorded[input.path] = {std::move(input.fingerprint), input.size};
         std::vector<std::string> changed;
@@ -101,7 +148,7 @@ std::vector<std::string> changedCacheInputs(const fs::path &bundle) {
         for (const auto &[input, print] : recorded) {
             if (std::find(now.begin(), now.end(), input) == now.end())
                 changed.push_back(input + " is gone");
-            else if (!(fingerprintOf(bundle / input) == print))
+            else if (std::string why; fingerprintOf(bundle / input, why) != print)
                 changed.push_back(input + " has changed");
         }
         for (const std::string &input : now)

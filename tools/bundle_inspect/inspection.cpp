@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -127,6 +129,25 @@ LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPla
     return library;
 }
 
+// Why the system could not start the bundle's executable at all, absent when it could:
+// then no launcher runs, whatever the Info.plist says. A missing one is in the
+// problems already; one that is there but cannot be run is added to them.
+std::optional<std::string> whyExecutableCannotStart(const std::string &path,
+                                                    std::vector<std::string> &problems) {
+    const std::string start = "The system cannot start the bundle: its executable " + quoted(path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return start + " is not there.";
+    if (!S_ISREG(info.st_mode))
+        return start + " is not a regular file."; // the launcher's own problem says so
+    if (::access(path.c_str(), X_OK) != 0) {
+        problems.push_back("The launcher " + quoted(path) +
+                           " may not be run: it lacks the permission to execute.");
+        return start + " may not be run.";
+    }
+    return std::nullopt;
+}
+
 // The platforms the bundle's launcher is for, or why it cannot be told.
 std::optional<std::string> describeExecutable(const std::string &path,
                                               std::vector<std::string> &problems) {
@@ -180,8 +201,14 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
         else if (runtimeCalls && runtimeCalls->end == std::numeric_limits<std::size_t>::max())
             runtimeCalls->end = platform.nextOrder();
     };
+    const std::optional<std::string> cannotStart =
+        whyExecutableCannotStart(report.executablePath, report.problems);
     try {
         report.wouldLaunch = launcher::prepareLaunch(state, platform, observe);
+        if (report.wouldLaunch && cannotStart) {
+            report.wouldLaunch = false;
+            report.failureReason = cannotStart;
+        }
     } catch (const core::LaunchError &failure) {
         report.failureName = failure.name();
         report.failureReason = failure.reason();

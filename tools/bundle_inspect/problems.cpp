@@ -8,13 +8,16 @@
 #include "sys/path_text.hpp"
 #include "sys/restrict_false_positive.hpp"
 #include "tools/bundle_files/cache_inputs.hpp"
+#include "tools/bundle_inspect/links_leaving.hpp"
 #include "tools/bundle_inspect/placeholders.hpp"
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -262,17 +265,28 @@ class Checker {
     // the manifests of the jars it names in turn: each jar named is opened right after
     // the jar that names it, ahead of the class path entries after that jar. A system
     // copy named by its absolute path that is opened before the bundled jar of the same
-    // name shadows the bundled one on every machine that has it.
+    // name shadows the bundled one on every machine that has it. Each file is opened
+    // once, known by its device and inode: names through folder links that lead back
+    // ("d1/a.jar" with d1 -> .) are new texts for the same file, as many as a loop
+    // allows.
     void checkManifestClassPaths() {
+        constexpr std::size_t kShown = 20;
+        std::size_t found = 0;
+        const auto report = [&](std::string problem) {
+            if (++found <= kShown)
+                add(std::move(problem));
+        };
         std::vector<fs::path> opened;
-        std::set<fs::path> seen;
+        std::set<FileIdentity> seen;
+        std::set<fs::path> seenMissing;
         struct SystemCopy {
             std::string where;
             fs::path path;
         };
         std::vector<SystemCopy> systemCopies;
         auto open = [&](auto &self, const fs::path &jar) -> void {
-            if (!seen.insert(jar).second)
+            const std::optional<FileIdentity> identity = fileIdentity(jar);
+            if (identity ? !seen.insert(*identity).second : !seenMissing.insert(jar).second)
                 return;
             opened.push_back(jar);
             std::error_code error;
@@ -297,15 +311,23 @@ class Checker {
                         systemCopies.push_back({where, fs::path(entry).lexically_normal()});
                         self(self, fs::path(entry).lexically_normal());
                     } else {
-                        add(where + ", an absolute place outside the bundle: it is there only "
-                                    "on machines that have it.");
+                        report(where + ", an absolute place outside the bundle: it is there "
+                                       "only on machines that have it.");
                     }
                     continue;
                 }
+                // The JVM resolves the entry as a URL against the jar's, ".." by the text;
+                // where that leads is then the file system's business (links followed).
                 const fs::path named = (jar.parent_path() / entry).lexically_normal();
                 if (!fs::exists(named, error)) {
                     if (inBundle)
-                        add(where + ", and " + named.string() + " does not exist.");
+                        report(where + ", and " + named.string() + " does not exist.");
+                    continue;
+                }
+                const fs::path reached = fs::canonical(named, error);
+                if (inBundle && !error && !isInsideFolder(bundleRoot(), reached)) {
+                    report(where + ", which leads out of the bundle, to " + reached.string() +
+                           ": it is there only on machines that have it.");
                     continue;
                 }
                 self(self, named);
@@ -324,20 +346,41 @@ class Checker {
             std::error_code error;
             const bool here = fs::exists(copy.path, error);
             if (!bundled)
-                add(copy.where + ", an absolute place outside the bundle: it is there only on "
-                                 "machines that have it.");
+                report(copy.where + ", an absolute place outside the bundle: it is there only "
+                                    "on machines that have it.");
             else if (position(copy.path) < position(*bundled))
-                add(copy.where + ": on machines that have it (this one " +
-                    (here ? "does" : "does not") +
-                    "), the JVM loads that copy ahead of the bundled " + bundled->string() +
-                    ", which it shadows; put the bundled jar before the jars whose manifests "
-                    "name it in JVMClassPath.");
+                report(copy.where + ": on machines that have it (this one " +
+                       (here ? "does" : "does not") +
+                       "), the JVM loads that copy ahead of the bundled " + bundled->string() +
+                       ", which it shadows; put the bundled jar before the jars whose manifests "
+                       "name it in JVMClassPath.");
         }
+        if (found > kShown)
+            add(std::to_string(found - kShown) +
+                " more manifest Class-Path entries are absolute, missing, shadowed or lead out "
+                "of the bundle.");
+    }
+
+    // The bundle's canonical path; the bundle path itself when it has none.
+    fs::path bundleRoot() const {
+        std::error_code error;
+        fs::path root = fs::canonical(bundle(), error);
+        return error ? fs::path(bundle()) : root;
     }
 
     bool isWithin(const fs::path &path, const std::string &folder) const {
         const std::string text = path.lexically_normal().string();
         return text.starts_with(folder + "/");
+    }
+
+    using FileIdentity = std::pair<dev_t, ino_t>;
+
+    // The file a path names (links followed), absent when there is none.
+    static std::optional<FileIdentity> fileIdentity(const fs::path &path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return std::nullopt;
+        return FileIdentity{info.st_dev, info.st_ino};
     }
 
     // A link that leads out of the bundle works only on machines that have what it
@@ -348,26 +391,17 @@ class Checker {
         const fs::path root = fs::canonical(bundle(), error);
         if (error)
             return;
-        std::size_t leaving = 0;
-        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
-                                            error);
-        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (!it->is_symlink(error))
-                continue;
-            const fs::path target = fs::read_symlink(it->path(), error);
-            fs::path reached = fs::canonical(it->path(), error);
-            if (error)
-                reached = (it->path().parent_path() / target).lexically_normal();
-            error.clear();
-            if (std::mismatch(root.begin(), root.end(), reached.begin(), reached.end()).first ==
-                root.end())
-                continue;
-            if (++leaving <= kShown)
-                add("The link " + it->path().string() + " leads out of the bundle, to " +
-                    reached.string() + ": the bundle works only where that is.");
-        }
-        if (leaving > kShown)
-            add(std::to_string(leaving - kShown) + " more links lead out of the bundle.");
+        const LinksLeaving found = findLinksLeaving(root.string(), kShown);
+        for (const auto &[link, reached] : found.links)
+            add("The link " + link + " leads out of the bundle, to " + reached +
+                ": the bundle works only where that is.");
+        if (found.count > kShown)
+            add(std::to_string(found.count - kShown) + " more links lead out of the bundle.");
+        for (const auto &[folder, why] : found.unlisted)
+            add("The folder " + folder + " cannot be listed (" + why +
+                "): links in it that lead out of the bundle are not found.");
+        if (found.unlistedCount > kShown)
+            add(std::to_string(found.unlistedCount - kShown) + " more folders cannot be listed.");
     }
 
     void checkJnlpRuntime() {
