@@ -1,6 +1,7 @@
 // The main bundle (NSBundle) and the user's defaults (NSUserDefaults).
 #include "platform/macos/macos_platform.hpp"
 #include "platform/macos/value_conversion.hpp"
+#include "sys/bundle_executable.hpp"
 
 #include <stdexcept>
 
@@ -12,8 +13,18 @@ namespace platform::macos {
 
 namespace {
 
-NSBundle *mainBundle() {
-    return [NSBundle mainBundle];
+// The main bundle, made once from the executable the shared link rule chose: NSBundle's
+// own mainBundle comes from the path the program was started by without following
+// links, which for a link from outside the bundle (/usr/local/bin/viewer) is the
+// link's folder. Kept for the life of the process.
+NSBundle *mainBundle(const std::string &executable) {
+    static NSBundle *bundle = nil;
+    if (bundle == nil) {
+        bundle = [[NSBundle alloc] initWithPath:toNSString(sys::bundleOfExecutable(executable))];
+        if (bundle == nil)
+            bundle = [[NSBundle mainBundle] retain];
+    }
+    return bundle;
 }
 
 // Why the property-list file at the path is of no use, or absent when it reads as a
@@ -38,8 +49,8 @@ std::optional<std::string> propertyListProblem(NSString *path, bool emptyIsDicti
 
 // Throws when the bundle's strings file for the user's language is there but does not
 // parse: its texts would otherwise be lost without a word.
-void checkStringsFile() {
-    NSString *path = [mainBundle() pathForResource:@"Localizable" ofType:@"strings"];
+void checkStringsFile(NSBundle *bundle) {
+    NSString *path = [bundle pathForResource:@"Localizable" ofType:@"strings"];
     if (path == nil)
         return;
     if (auto problem = propertyListProblem(path, true))
@@ -49,37 +60,38 @@ void checkStringsFile() {
 } // namespace
 
 std::string MacosPlatform::bundlePath() {
-    return toString([mainBundle() bundlePath]);
+    return toString([mainBundle(executablePath_) bundlePath]);
 }
 
 formats::Dictionary MacosPlatform::infoDictionary() {
-    NSString *path =
-        [[mainBundle() bundlePath] stringByAppendingPathComponent:@"Contents/Info.plist"];
+    NSString *path = [[mainBundle(executablePath_) bundlePath]
+        stringByAppendingPathComponent:@"Contents/Info.plist"];
     if ([[NSFileManager defaultManager] fileExistsAtPath:path]) {
         if (auto problem = propertyListProblem(path, false))
             throw std::runtime_error("The Info.plist " + toString(path) + " " + *problem + ".");
     }
-    return toDictionary([mainBundle() infoDictionary]);
+    return toDictionary([mainBundle(executablePath_) infoDictionary]);
 }
 
 std::string MacosPlatform::builtInPlugInsPath() {
-    NSString *path = [mainBundle() builtInPlugInsPath];
+    NSString *path = [mainBundle(executablePath_) builtInPlugInsPath];
     if (path == nil)
-        path = [[mainBundle() bundlePath] stringByAppendingPathComponent:@"Contents/PlugIns"];
+        path = [[mainBundle(executablePath_) bundlePath]
+            stringByAppendingPathComponent:@"Contents/PlugIns"];
     return toString(path);
 }
 
 std::optional<std::string> MacosPlatform::bundleIdentifier() {
-    return toOptionalString([mainBundle() bundleIdentifier]);
+    return toOptionalString([mainBundle(executablePath_) bundleIdentifier]);
 }
 
 std::string MacosPlatform::localizedString(const std::string &key) {
     NSString *wanted = toNSString(key);
-    NSString *text = [mainBundle() localizedStringForKey:wanted value:@"" table:nil];
+    NSString *text = [mainBundle(executablePath_) localizedStringForKey:wanted value:@"" table:nil];
     // The key itself comes back when the bundle has no text for it, which is also what
     // an unreadable strings file looks like.
     if (text == nil || [text isEqualToString:wanted])
-        checkStringsFile();
+        checkStringsFile(mainBundle(executablePath_));
     return text == nil ? key : toString(text);
 }
 
@@ -87,7 +99,20 @@ std::string MacosPlatform::localizedString(const std::string &key) {
 // so the JVM's options change nothing here.
 std::optional<formats::Dictionary>
 MacosPlatform::userDefaultsDictionary(const std::string &key, const std::vector<std::string> &) {
-    NSDictionary *stored = [[NSUserDefaults standardUserDefaults] dictionaryForKey:toNSString(key)];
+    NSUserDefaults *defaults = [NSUserDefaults standardUserDefaults];
+    NSString *identifier = [mainBundle(executablePath_) bundleIdentifier];
+    NSDictionary *stored = nil;
+    // The standard defaults are those of the bundle NSBundle took for the main one;
+    // when that is not this bundle (started through a link from outside), the
+    // application's own domain is read by its identifier.
+    if (identifier != nil &&
+        ![identifier isEqualToString:[[NSBundle mainBundle] bundleIdentifier]]) {
+        id value = [[defaults persistentDomainForName:identifier] objectForKey:toNSString(key)];
+        if ([value isKindOfClass:[NSDictionary class]])
+            stored = value;
+    } else {
+        stored = [defaults dictionaryForKey:toNSString(key)];
+    }
     if (stored == nil)
         return std::nullopt;
     return toDictionary(stored);

@@ -56,6 +56,9 @@
 - (BOOL)closeAndReturnError:(NSError **)error;
 @end
 
+// mach-o/dyld.h: the path the program was started by.
+extern "C" int _NSGetExecutablePath(char *buffer, uint32_t *size);
+
 // dispatch/queue.h: GNUstep comes without libdispatch. The queue is an opaque handle
 // here; what the check needs is the functions' forms.
 extern "C" {

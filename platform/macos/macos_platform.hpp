@@ -17,6 +17,10 @@ namespace platform::macos {
 
 class MacosPlatform : public Platform {
   public:
+    // Finds the executable the main bundle comes from, by the same link rule as the
+    // Linux provider.
+    MacosPlatform();
+
     std::string bundlePath() override;
     formats::Dictionary infoDictionary() override;
     std::string builtInPlugInsPath() override;
@@ -73,6 +77,9 @@ class MacosPlatform : public Platform {
     void popAutoreleasePool(void *pool) override;
 
   private:
+    // The executable the main bundle is made from: the path the program was started
+    // by, followed link by link to the first one inside a Contents/MacOS folder.
+    std::string executablePath_;
     // The reason of the last failed openLibrary or findSymbol, until it is read.
     sys::DynamicLoader loader_;
 };

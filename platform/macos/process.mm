@@ -2,14 +2,54 @@
 #include "platform/macos/macos_platform.hpp"
 #include "platform/macos/value_conversion.hpp"
 
+#include "sys/bundle_executable.hpp"
+
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
+
+#ifdef GNUSTEP
+#include "platform/macos/gnustep_declarations.h"
+#else
+#include <mach-o/dyld.h>
+#endif
 
 namespace platform::macos {
 
+namespace {
+
+// The path the program was started by, as dyld keeps it: it may be a link, and
+// relative to the folder the program was started in.
+std::string startedPath() {
+    std::uint32_t size = 0;
+    ::_NSGetExecutablePath(nullptr, &size);
+    std::string path(size, '\0');
+    if (size == 0 || ::_NSGetExecutablePath(path.data(), &size) != 0)
+        return {};
+    path.resize(std::strlen(path.c_str()));
+    return path;
+}
+
+std::string realPath(const std::string &path) {
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return path;
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+} // namespace
+
+// Made before the launch changes the working folder, which a relative start depends on.
+MacosPlatform::MacosPlatform() {
+    const std::string started = sys::absolutePath(startedPath());
+    executablePath_ = sys::bundleExecutable(started, realPath(started));
+}
+
 std::string MacosPlatform::executablePath() {
-    // The main bundle's executable is the running one: the bundle is found from it.
-    return toString([[NSBundle mainBundle] executablePath]);
+    return executablePath_;
 }
 
 unsigned MacosPlatform::userId() {

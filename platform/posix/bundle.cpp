@@ -5,6 +5,7 @@
 #include "formats/strings_file.hpp"
 #include "platform/posix/languages.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "sys/bundle_executable.hpp"
 #include "sys/path_text.hpp"
 #include "sys/whole_file.hpp"
 
@@ -26,17 +27,6 @@ namespace {
 constexpr std::size_t kInfoPlistLimit = std::size_t{8} * 1024 * 1024;
 constexpr std::size_t kStringsFileLimit = std::size_t{8} * 1024 * 1024;
 
-std::string absolutePath(const std::string &path) {
-    if (!path.empty() && path.front() == '/')
-        return path;
-    char *folder = ::getcwd(nullptr, 0);
-    if (!folder)
-        return path;
-    std::string result = sys::appendPathComponent(folder, path);
-    std::free(folder);
-    return result;
-}
-
 // The real path of a link such as /proc/self/exe; its target as read when the file is
 // gone (the kernel then appends " (deleted)"), or the link itself as a last resort.
 std::string resolvedExecutable(const std::string &link) {
@@ -52,25 +42,9 @@ std::string resolvedExecutable(const std::string &link) {
     return link;
 }
 
-bool inBundle(const std::string &executable) {
-    std::size_t slash = executable.find_last_of('/');
-    return slash != std::string::npos &&
-           std::string_view(executable).substr(0, slash).ends_with("/Contents/MacOS");
-}
-
-bool sameFile(const std::string &a, const std::string &b) {
-    struct stat first {
-    }, second{};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// The executable whose bundle this process belongs to. A bundle's Contents/MacOS may
-// hold a link to a launcher shared by several bundles, and a link from elsewhere
-// (/usr/local/bin/viewer) may lead to a bundle's executable. So the path the process
-// was started by (execve's file name) is followed link by link, and the first path
-// that lies in a Contents/MacOS folder is taken as it is; when none does, the
-// executable's real path.
+// The executable whose bundle this process belongs to: the path it was started by
+// (execve's file name), followed link by link to the first one in a Contents/MacOS
+// folder, else the real path of /proc/self/exe.
 std::string launchedExecutable() {
     std::string resolved = resolvedExecutable("/proc/self/exe");
     // getauxval answers with the address of the file name as an integer.
@@ -78,40 +52,7 @@ std::string launchedExecutable() {
         reinterpret_cast<const char *>(::getauxval(AT_EXECFN)); // NOLINT(performance-no-int-to-ptr)
     if (!started || !*started)
         return resolved;
-    std::string path = absolutePath(started);
-    for (int hop = 0; hop < 40; ++hop) {
-        if (inBundle(path))
-            return sameFile(path, resolved) ? path : resolved;
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
-            break;
-        std::string next(target, static_cast<std::size_t>(length));
-        if (next.front() != '/')
-            next = path.substr(0, path.find_last_of('/') + 1) + next;
-        // The folder of a link's target as it really is; the file name stays, since it
-        // may be a link again.
-        const std::size_t slash = next.find_last_of('/');
-        char *folder = ::realpath(slash == 0 ? "/" : next.substr(0, slash).c_str(), nullptr);
-        if (!folder)
-            break;
-        path = sys::appendPathComponent(folder, next.substr(slash + 1));
-        std::free(folder);
-    }
-    return resolved;
-}
-
-// X for X/Contents/MacOS/executable, else the executable's folder.
-std::string bundleOfExecutable(const std::string &executable) {
-    std::size_t slash = executable.find_last_of('/');
-    std::string folder =
-        slash == 0 || slash == std::string::npos ? "/" : executable.substr(0, slash);
-    const std::string inBundle = "/Contents/MacOS";
-    if (folder.ends_with(inBundle)) {
-        std::string bundle = folder.substr(0, folder.size() - inBundle.size());
-        return bundle.empty() ? "/" : bundle;
-    }
-    return folder;
+    return sys::bundleExecutable(started, resolved);
 }
 
 formats::Dictionary readInfoDictionary(const std::string &path) {
@@ -139,11 +80,11 @@ PosixPlatform::PosixPlatform() : PosixPlatform(launchedExecutable()) {}
 
 // Made absolute now: the launch changes the working folder later.
 PosixPlatform::PosixPlatform(const std::string &executablePath)
-    : executablePath_(absolutePath(executablePath)) {}
+    : executablePath_(sys::absolutePath(executablePath)) {}
 
 std::string PosixPlatform::bundlePath() {
     if (!bundlePath_)
-        bundlePath_ = bundleOfExecutable(executablePath_);
+        bundlePath_ = sys::bundleOfExecutable(executablePath_);
     return *bundlePath_;
 }
 
