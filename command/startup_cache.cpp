@@ -1,5 +1,6 @@
 #include "command/startup_cache.hpp"
 
+#include "command/options.hpp"
 #include "core/debug_log.hpp"
 #include "core/info_values.hpp"
 #include "formats/cache_inputs_list.hpp"
@@ -69,21 +70,18 @@ std::string afterPrefix(const std::string &text, const std::string &prefix) {
     return text.starts_with(prefix) ? text.substr(prefix.size()) : std::string();
 }
 
-std::vector<std::string> textsOf(const std::vector<core::Entry> &entries) {
-    std::vector<std::string> texts;
-    for (const core::Entry &entry : entries)
-        texts.push_back(entry.text);
-    return texts;
-}
-
-// The options a training run had: the bundle's own, with its default options as the
-// bundle holds them (bundle-make trains without the packager's overrides).
+// The options a training run had, placeholders replaced as the JVM gets them: the
+// bundle's own, with its default options as the bundle holds them (bundle-make trains
+// without the packager's overrides).
 std::vector<std::string> trainedOptions(const core::LaunchState &state) {
-    std::vector<std::string> options = textsOf(state.options);
+    std::vector<std::string> options;
+    for (const core::Entry &option : state.options)
+        options.push_back(
+            formats::expandOption(option.text, state.bundlePath, state.runtimePath.value_or("")));
     if (auto defaults = core::infoTextDictionary(state.info, formats::info_key::JVMDefaultOptions))
         for (const auto &entry : defaults->entries())
             if (const std::string *text = entry.second.asString())
-                options.push_back(*text);
+                options.push_back(formats::expandAppRoot(*text, state.bundlePath));
     return options;
 }
 
@@ -124,14 +122,25 @@ std::optional<Unusable> whyUnusable(const core::LaunchState &state, platform::Pl
                             "changed since"};
     }
     if (aotCache) {
-        std::vector<std::string> now = textsOf(state.options);
-        const std::vector<std::string> defaults = textsOf(state.defaultOptions);
-        now.insert(now.end(), defaults.begin(), defaults.end());
-        if (!(objectLayoutOf(trainedOptions(state)) == objectLayoutOf(now)))
+        // This start's options in the JVM's order, with what the environment adds.
+        formats::Dictionary defaults;
+        for (std::size_t i = 0; i < state.defaultOptions.size(); ++i)
+            defaults.set(std::to_string(i), state.defaultOptions[i].text);
+        const std::vector<std::string> now =
+            command::jvmOptionsInTheJvmsOrder(state, defaults, platform);
+        const std::vector<std::string> trained = trainedOptions(state);
+        if (!(objectLayoutOf(trained) == objectLayoutOf(now))) {
+            std::vector<std::string> added;
+            for (const std::string &option : now)
+                if (std::find(trained.begin(), trained.end(), option) == trained.end())
+                    added.push_back(option);
             return Unusable{"holds objects laid out for the bundle's own options, and the "
-                            "default options with the user's overrides (" +
-                                describe(defaults) + ") lay them out another way",
+                            "options this start adds to them (" +
+                                describe(added) +
+                                ", from the user's defaults or the environment) lay them "
+                                "out another way",
                             false};
+        }
     }
     return std::nullopt;
 }

@@ -32,7 +32,8 @@ ObjectLayout objectLayoutOf(const std::vector<std::string> &options);
 // Part of step 7, after the options and the default options are read: each cache
 // option of `options` whose file is not there, is not the file bundle-make listed in
 // <file>.inputs (by its size and sampled fingerprint), or, for an AOT cache, whose
-// layout the user's overrides of the default options change, is removed. Each removal
+// layout this start's options change (the user's overrides of the default options,
+// JAVA_TOOL_OPTIONS or _JAVA_OPTIONS), is removed. Each removal
 // is logged when debugging and kept, in words, in `startupCachesLeftOut`.
 void leaveOutUnusableStartupCache(core::LaunchState &state, platform::Platform &platform);
 

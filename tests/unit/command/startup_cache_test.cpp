@@ -186,10 +186,23 @@ TEST_F(StartupCache, LeavesOutAnAotCacheTheUsersOverridesLayOutOtherwise) {
         if (c.leftOut) {
             ASSERT_EQ(state.startupCachesLeftOut.size(), 1U);
             EXPECT_THAT(state.startupCachesLeftOut[0],
-                        HasSubstr("the user's overrides (" + std::string(c.userOverride) +
-                                  ") lay them out another way"));
+                        HasSubstr("the options this start adds to them (" +
+                                  std::string(c.userOverride) + ", from the user's defaults"));
         }
     }
+    // The JVM's own variables count as the user's overrides do, a later one winning.
+    fake.userDefaults.clear();
+    set("JVMDefaultOptions", Dictionary(textDictionary({{"memory", "-Xmx1g"}})));
+    const std::pair<const char *, const char *> variables[] = {{"JAVA_TOOL_OPTIONS", "-XX:+UseZGC"},
+                                                               {"_JAVA_OPTIONS", "-Xmx40g"}};
+    for (const auto &[name, value] : variables) {
+        fake.env = {{name, value}};
+        EXPECT_EQ(optionsAfterRead(), std::vector<std::string>{kArchiveOption}) << name;
+    }
+    // JAVA_TOOL_OPTIONS comes before the bundle's options, whose default sets the heap
+    // again.
+    fake.env = {{"JAVA_TOOL_OPTIONS", "-Xmx40g"}};
+    EXPECT_EQ(optionsAfterRead(), (std::vector<std::string>{kAotOption, kArchiveOption}));
 }
 
 TEST(ObjectLayout, FollowsTheLastOfEachOptionAsTheJvmDoes) {
