@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -54,15 +54,8 @@ class RealJvmCommand : public testing::Test {
         bundle.writeInfoPlist(info);
     }
 
-    // A launch on the real JVM. In a sanitizer build the leak check at exit cannot run
-    // beside the JVM's threads (its tracer dies on the JVM's signals), so it is off for
-    // these runs; every other check of the sanitizers stays.
     static RunResult launch(const Bundle &bundle, RunOptions options) {
-        const char *asan = std::getenv("ASAN_OPTIONS");
-        options.environment.emplace_back("ASAN_OPTIONS",
-                                         std::string(asan && *asan ? asan + std::string(":") : "") +
-                                             "detect_leaks=0");
-        return bundle.run(options);
+        return bundle.run(withoutLeakCheck(std::move(options)));
     }
 };
 

@@ -476,6 +476,14 @@ void Bundle::installJavaFixture() {
             fs::copy_file(entry.path(), target / entry.path().filename());
 }
 
+RunOptions withoutLeakCheck(RunOptions options) {
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    options.environment.emplace_back("ASAN_OPTIONS",
+                                     std::string(asan && *asan ? asan + std::string(":") : "") +
+                                         "detect_leaks=0");
+    return options;
+}
+
 RunResult Bundle::run(const RunOptions &options) const {
     fs::remove(recordingFile());
 

@@ -107,6 +107,11 @@ struct RunOptions {
     std::chrono::seconds timeout{180};
 };
 
+// The options for a launch on a real JVM: in a sanitizer build the leak check at exit
+// cannot run beside the JVM's threads (its tracer dies on the JVM's signals), so it is
+// off for such a run; every other check of the sanitizers stays.
+RunOptions withoutLeakCheck(RunOptions options);
+
 struct RunResult {
     int exitStatus = -1; // -1 when the child ended by a signal or was killed
     int signal = 0;

@@ -267,9 +267,9 @@ TEST(SystemJava8, TheDefaultJava8LoadsFromItsArchitectureFolder) {
     bundle.writeStrings("en", kStrings);
     bundle.writeInfoPlist(
         plist({{"JVMMainClassName", "LaunchReport"}, {"JVMVersion", "1.8"}, {"JVMDebug", "YES"}}));
-    RunResult result =
-        bundle.run({.arguments = {"on Java 8"},
-                    .environment = {{"PATH", (home / "jre/bin").string() + ":/usr/bin:/bin"}}});
+    RunResult result = bundle.run(withoutLeakCheck(
+        {.arguments = {"on Java 8"},
+         .environment = {{"PATH", (home / "jre/bin").string() + ":/usr/bin:/bin"}}}));
     EXPECT_TRUE(result.logged("NSString *findJREDylib(int, _Bool, _Bool) JRE version qualifies"))
         << result.describe();
     EXPECT_TRUE(result.logged(launchpath(library.string()))) << result.describe();

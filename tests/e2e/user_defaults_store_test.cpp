@@ -39,15 +39,6 @@ bool liesInside(const fs::path &path, const fs::path &folder) {
     return !relative.empty() && *relative.begin() != "..";
 }
 
-// Real JVM runs; in a sanitizer build the leak check cannot run beside the JVM.
-RunOptions withoutLeakCheck(RunOptions options) {
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    options.environment.emplace_back("ASAN_OPTIONS",
-                                     std::string(asan && *asan ? asan + std::string(":") : "") +
-                                         "detect_leaks=0");
-    return options;
-}
-
 TEST(UserDefaultsStore, IsTheOneTheApplicationsJvmWrites) {
     if (!BuildPaths::jdkHome() || !BuildPaths::javaClasses())
         GTEST_SKIP() << "no JDK with javac was found when the tests were built";
