@@ -24,10 +24,13 @@ std::vector<std::string> treeWithModes(const fs::path &folder) {
         ::lstat(entry.path().c_str(), &status);
         std::string line = entry.path().lexically_relative(folder).string() + " " +
                            std::to_string(status.st_mode & 0170777);
-        if (entry.is_symlink())
-            line += " -> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file())
-            line += " " + std::to_string(std::hash<std::string>{}(readFile(entry.path())));
+        if (entry.is_symlink()) {
+            line += " -> ";
+            line += fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            line += ' ';
+            line += std::to_string(std::hash<std::string>{}(readFile(entry.path())));
+        }
         listing.push_back(line);
     }
     std::sort(listing.begin(), listing.end());

@@ -23,9 +23,10 @@ namespace {
 class PartialFile {
   public:
     explicit PartialFile(const fs::path &archive) {
-        std::string pattern =
-            (archive.parent_path() / ("." + archive.filename().string() + ".bundle-make-XXXXXX"))
-                .string();
+        std::string name = archive.filename().string();
+        name.insert(0, 1, '.');
+        name += ".bundle-make-XXXXXX";
+        std::string pattern = (archive.parent_path() / name).string();
         const int descriptor = ::mkstemp(pattern.data());
         if (descriptor < 0)
             throw std::runtime_error("cannot make a file beside " + archive.string() + ": " +

@@ -57,8 +57,11 @@ class Walk {
         for (const BundledJar &jar : jars_)
             if (!jarLauncher_ || jar.name == *jarLauncher_)
                 pending.push_back(jar.source);
-        for (std::size_t next = 0; next < pending.size(); ++next)
-            visit(pending[next], pending);
+        for (std::size_t next = 0; next < pending.size(); ++next) {
+            // A copy: visiting appends to pending, which may move its elements.
+            const fs::path jar = pending[next];
+            visit(jar, pending);
+        }
         if (!nowhere_.empty())
             warnings_.push_back("the jars' manifests name jars that are neither given nor on "
                                 "this machine:" +

@@ -35,8 +35,11 @@ void showCommand(const std::vector<std::string> &arguments) {
     if (current != Verbosity::Verbose)
         return;
     std::string line;
-    for (const std::string &argument : arguments)
-        line += (line.empty() ? "" : " ") + shellQuoted(argument);
+    for (const std::string &argument : arguments) {
+        if (!line.empty())
+            line += ' ';
+        line += shellQuoted(argument);
+    }
     std::cerr << "bundle-make: running: " << line << std::endl;
 }
 
