@@ -198,11 +198,13 @@ class Walk {
 
     static std::string listed(const std::vector<FoundHere> &found) {
         std::string text;
-        for (const FoundHere &each : found)
-            text += (text.empty() ? "" : "\n") + std::string("  ") + each.namedBy + " names " +
-                    each.entry +
-                    (fs::path(each.entry) == each.path ? std::string()
-                                                       : ", found at " + each.path.string());
+        for (const FoundHere &each : found) {
+            if (!text.empty())
+                text += '\n';
+            text.append("  ").append(each.namedBy).append(" names ").append(each.entry);
+            if (fs::path(each.entry) != each.path)
+                text.append(", found at ").append(each.path.string());
+        }
         return text;
     }
 
