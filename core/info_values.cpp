@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <stdexcept>
 
 namespace core {
 
@@ -21,21 +22,41 @@ namespace {
     throw LaunchError(kJavaLaunchError, wrongKindReason(key, expected, found));
 }
 
+// The table's row for a key read as `kind`; null for a key the table does not hold.
+const formats::InfoKey *rowReadAs(const std::string &key, formats::ValueKind kind) {
+    const formats::InfoKey *row = formats::findInfoKey(key);
+    if (row && row->kind != kind)
+        throw std::logic_error("The launch reads " + key + " as " + formats::acceptedKinds(kind) +
+                               ", but the key table says " + formats::acceptedKinds(row->kind) +
+                               ".");
+    return row;
+}
+
+bool passedOver(const formats::InfoKey *row) {
+    return row && row->otherwise == formats::OtherKind::PassedOver;
+}
+
 } // namespace
 
 std::optional<std::string> infoText(const formats::Dictionary &info, const std::string &key) {
+    const formats::InfoKey *row = rowReadAs(key, formats::ValueKind::Text);
     const formats::Value *value = info.find(key);
     if (!value)
         return std::nullopt;
     if (auto text = value->asString())
         return *text;
+    if (passedOver(row))
+        return std::nullopt;
     wrongKind(key, "a text", *value);
 }
 
 std::optional<std::vector<std::string>> infoTextList(const formats::Dictionary &info,
                                                      const std::string &key) {
+    const formats::InfoKey *row = rowReadAs(key, formats::ValueKind::TextList);
     const formats::Value *value = info.find(key);
     if (!value)
+        return std::nullopt;
+    if (passedOver(row) && !formats::acceptsValue(*row, *value))
         return std::nullopt;
     const formats::Array *array = value->asArray();
     if (!array)
@@ -56,8 +77,11 @@ std::optional<std::vector<std::string>> infoTextList(const formats::Dictionary &
 
 std::optional<formats::Dictionary> infoTextDictionary(const formats::Dictionary &info,
                                                       const std::string &key) {
+    const formats::InfoKey *row = rowReadAs(key, formats::ValueKind::TextDictionary);
     const formats::Value *value = info.find(key);
     if (!value)
+        return std::nullopt;
+    if (passedOver(row) && !formats::acceptsValue(*row, *value))
         return std::nullopt;
     const formats::Dictionary *dictionary = value->asDictionary();
     if (!dictionary)
@@ -117,6 +141,7 @@ std::string describeValue(const formats::Value &value) {
 
 std::optional<std::string> infoDescription(const formats::Dictionary &info,
                                            const std::string &key) {
+    rowReadAs(key, formats::ValueKind::Description);
     const formats::Value *value = info.find(key);
     if (!value)
         return std::nullopt;
@@ -124,31 +149,49 @@ std::optional<std::string> infoDescription(const formats::Dictionary &info,
 }
 
 bool infoBoolean(const formats::Dictionary &info, const std::string &key) {
+    const formats::InfoKey *row = rowReadAs(key, formats::ValueKind::Boolean);
     const formats::Value *value = info.find(key);
     if (!value)
         return false;
     if (auto reading = formats::booleanReading(*value))
         return *reading;
+    if (passedOver(row))
+        return false;
     wrongKind(key, "a boolean, a number or a text", *value);
 }
 
-void checkValueKind(const formats::Dictionary &info, const formats::InfoKey &key) {
-    switch (key.kind) {
-    case formats::ValueKind::Text:
-        infoText(info, key.name);
-        return;
-    case formats::ValueKind::TextList:
-        infoTextList(info, key.name);
-        return;
-    case formats::ValueKind::TextDictionary:
-        infoTextDictionary(info, key.name);
-        return;
-    case formats::ValueKind::Boolean:
-        infoBoolean(info, key.name);
-        return;
-    case formats::ValueKind::Presence:
-        return;
+std::optional<std::string> valueKindProblem(const formats::Dictionary &info,
+                                            const formats::InfoKey &key) {
+    const formats::Value *value = info.find(key.name);
+    if (!value || formats::acceptsValue(key, *value))
+        return std::nullopt;
+    if (key.otherwise == formats::OtherKind::PassedOver)
+        return "The Info.plist key " + std::string(key.name) + " must be " +
+               formats::acceptedKinds(key.kind) + ", but it holds " + formats::kindName(*value) +
+               "; the launch passes it over as if it were absent.";
+    // The launch's own reason, from the reader it uses.
+    try {
+        switch (key.kind) {
+        case formats::ValueKind::Text:
+            infoText(info, key.name);
+            break;
+        case formats::ValueKind::TextList:
+            infoTextList(info, key.name);
+            break;
+        case formats::ValueKind::TextDictionary:
+            infoTextDictionary(info, key.name);
+            break;
+        case formats::ValueKind::Boolean:
+            infoBoolean(info, key.name);
+            break;
+        case formats::ValueKind::Presence:
+        case formats::ValueKind::Description:
+            break;
+        }
+    } catch (const LaunchError &stopped) {
+        return stopped.reason();
     }
+    return wrongKindReason(key.name, formats::acceptedKinds(key.kind), *value);
 }
 
 } // namespace core

@@ -1,5 +1,8 @@
-// Reading Info.plist values by the kind the launcher expects. A value of another kind
-// stops the launch with a reason that names the key and the kind expected.
+// Reading Info.plist values by the kinds the key table (formats/info_keys.hpp) says the
+// launch accepts. A value of another kind stops the launch with a reason that names
+// the key and the kinds expected, or, for a key the table says is passed over, reads
+// as absent. A reader asked for a key the table reads as another kind throws
+// std::logic_error: the steps read each key as the table says.
 #pragma once
 
 #include "formats/info_keys.hpp"
@@ -32,9 +35,11 @@ bool infoBoolean(const formats::Dictionary &info, const std::string &key);
 std::optional<std::string> infoDescription(const formats::Dictionary &info, const std::string &key);
 std::string describeValue(const formats::Value &value);
 
-// Reads the key by its kind and throws as the launch would when its value is of
-// another kind; an absent key passes.
-void checkValueKind(const formats::Dictionary &info, const formats::InfoKey &key);
+// What bundle-inspect says of the key's value when the launch does not accept its
+// kind: the launch's own reason when it stops, a sentence saying it is passed over
+// otherwise. Absent when the key is absent or its value accepted.
+std::optional<std::string> valueKindProblem(const formats::Dictionary &info,
+                                            const formats::InfoKey &key);
 
 // The reason used when a key holds a value of the wrong kind.
 std::string wrongKindReason(const std::string &key, const std::string &expected,

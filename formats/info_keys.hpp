@@ -1,19 +1,30 @@
-// The names the bundle and the launcher agree on: the Info.plist keys with the kind
-// each is read as, and the keys of the failure texts in Localizable.strings. The
-// launch steps, the providers, bundle-make and bundle-inspect all take them from here.
+// The names the bundle and the launcher agree on: the Info.plist keys with the kinds
+// the launch accepts for each and what it does with any other, and the keys of the
+// failure texts in Localizable.strings. The launch steps, the providers, bundle-make
+// and bundle-inspect all take them from here.
 #pragma once
 
+#include "formats/value.hpp"
+
 #include <array>
+#include <string_view>
 
 namespace formats {
 
-// How the launch reads a key's value.
+// How the launch reads a key's value, and so which kinds it accepts.
 enum class ValueKind {
     Text,           // a text
     TextList,       // a list of texts
     TextDictionary, // a dictionary whose values are texts
     Boolean,        // a boolean, a number or a text, by the boolean reading
     Presence,       // only whether the key is there counts; any value will do
+    Description,    // any value, shown as a log line shows it
+};
+
+// What the launch does with a value of a kind it does not accept.
+enum class OtherKind {
+    Stops,      // the launch stops, with a reason naming the key and the kinds it accepts
+    PassedOver, // the launch goes on as if the key were absent
 };
 
 namespace info_key {
@@ -47,28 +58,42 @@ inline constexpr const char *kStartFolder = ".";
 struct InfoKey {
     const char *name;
     ValueKind kind;
+    OtherKind otherwise;
 };
 
-// Every Info.plist key a launch reads, with the kind it reads it as.
+// Every Info.plist key a launch reads, with the kinds it accepts and what it does with
+// another. The launch's readers (core/info_values.hpp, the providers' bundle
+// identifier and development region) and bundle-inspect's checks all follow this.
 inline constexpr auto kInfoKeys = std::to_array<InfoKey>({
-    {info_key::CFBundleIdentifier, ValueKind::Text},
-    {info_key::CFBundleName, ValueKind::Text},
-    {info_key::JVMDebug, ValueKind::Boolean},
-    {info_key::WorkingDirectory, ValueKind::Text},
-    {info_key::JVMRunPrivileged, ValueKind::Presence},
-    {info_key::JVMRuntime, ValueKind::Text},
-    {info_key::JVMVersion, ValueKind::Text},
-    {info_key::JREPreferred, ValueKind::Boolean},
-    {info_key::JDKPreferred, ValueKind::Boolean},
-    {info_key::JVMJNLPLauncher, ValueKind::Text},
-    {info_key::JVMOptions, ValueKind::TextList},
-    {info_key::JVMDefaultOptions, ValueKind::TextDictionary},
-    {info_key::JVMArguments, ValueKind::TextList},
-    {info_key::JVMJARLauncher, ValueKind::Text},
-    {info_key::JVMMainClassName, ValueKind::Text},
-    {info_key::JVMClassPath, ValueKind::TextList},
-    {info_key::IgnorePSN, ValueKind::Boolean},
+    {info_key::CFBundleIdentifier, ValueKind::Text, OtherKind::PassedOver},
+    {info_key::CFBundleDevelopmentRegion, ValueKind::Text, OtherKind::PassedOver},
+    {info_key::CFBundleName, ValueKind::Description, OtherKind::Stops},
+    {info_key::JVMDebug, ValueKind::Boolean, OtherKind::Stops},
+    {info_key::WorkingDirectory, ValueKind::Text, OtherKind::Stops},
+    {info_key::JVMRunPrivileged, ValueKind::Presence, OtherKind::Stops},
+    {info_key::JVMRuntime, ValueKind::Text, OtherKind::Stops},
+    {info_key::JVMVersion, ValueKind::Text, OtherKind::Stops},
+    {info_key::JREPreferred, ValueKind::Boolean, OtherKind::Stops},
+    {info_key::JDKPreferred, ValueKind::Boolean, OtherKind::Stops},
+    {info_key::JVMJNLPLauncher, ValueKind::Text, OtherKind::Stops},
+    {info_key::JVMOptions, ValueKind::TextList, OtherKind::Stops},
+    {info_key::JVMDefaultOptions, ValueKind::TextDictionary, OtherKind::Stops},
+    {info_key::JVMArguments, ValueKind::TextList, OtherKind::Stops},
+    {info_key::JVMJARLauncher, ValueKind::Text, OtherKind::Stops},
+    {info_key::JVMMainClassName, ValueKind::Text, OtherKind::Stops},
+    {info_key::JVMClassPath, ValueKind::TextList, OtherKind::Stops},
+    {info_key::IgnorePSN, ValueKind::Boolean, OtherKind::Stops},
 });
+
+// The row of a key the launch reads; null for any other name.
+const InfoKey *findInfoKey(std::string_view name);
+
+// Whether the launch takes the value as the key's row says it reads it. Presence and
+// Description take every value.
+bool acceptsValue(const InfoKey &key, const Value &value);
+
+// The kinds a row accepts, as a reason names them: "a text", "a list of texts", ...
+const char *acceptedKinds(ValueKind kind);
 
 // The keys of the texts a failed launch shows, looked up in the bundle's
 // Localizable.strings.

@@ -100,9 +100,11 @@ std::string PosixPlatform::builtInPlugInsPath() {
 
 std::optional<std::string> PosixPlatform::bundleIdentifier() {
     formats::Dictionary info = infoDictionary();
+    // Of another kind than the key table accepts, the identifier is passed over.
     if (const formats::Value *identifier = info.find(formats::info_key::CFBundleIdentifier))
-        if (const std::string *text = identifier->asString())
-            return *text;
+        if (formats::acceptsValue(*formats::findInfoKey(formats::info_key::CFBundleIdentifier),
+                                  *identifier))
+            return *identifier->asString();
     return std::nullopt;
 }
 
@@ -112,8 +114,9 @@ std::string PosixPlatform::localizedString(const std::string &key) {
         formats::Dictionary info = infoDictionary();
         std::optional<std::string> developmentRegion;
         if (const formats::Value *region = info.find(formats::info_key::CFBundleDevelopmentRegion))
-            if (const std::string *text = region->asString())
-                developmentRegion = *text;
+            if (formats::acceptsValue(
+                    *formats::findInfoKey(formats::info_key::CFBundleDevelopmentRegion), *region))
+                developmentRegion = *region->asString();
         std::vector<std::string> folders =
             directoryContents(resources).value_or(std::vector<std::string>());
         formats::Dictionary strings;

@@ -1,6 +1,7 @@
 // bundle-inspect run for real on fixture bundles: its verdict, its problems, and an
 // argument vector that agrees entry for entry with what the launcher hands to the
 // recording libjli for the same bundle.
+#include "formats/info_keys.hpp"
 #include "formats/object_file/object_file.hpp"
 #include "formats/plist_writer.hpp"
 #include "jar_writer.hpp"
@@ -413,6 +414,91 @@ TEST_F(BundleInspect, ReportsEveryValueOfTheWrongKindAndStopsAtTheFirst) {
     EXPECT_THAT(problems, hasProblem("key JVMOptions must be a list of texts"));
     EXPECT_THAT(problems, hasProblem("key JVMArguments must be a list of texts"));
     EXPECT_THAT(problems, hasProblem("key IgnorePSN must be a boolean"));
+}
+
+TEST_F(BundleInspect, AgreesWithTheLaunchOnTheKindsOfEveryKey) {
+    // Every key the launch reads, given a value of each kind: the launch stops on it
+    // exactly when bundle-inspect lists it as a value that stops the launch; a value
+    // the launch passes over is listed as passed over; what it accepts (any
+    // CFBundleName, say) is no problem at all.
+    const std::pair<const char *, Value> values[] = {
+        {"a text", Value("rec")},
+        {"an integer", Value(7)},
+        {"a real", Value(1.5)},
+        {"a boolean", Value(true)},
+        {"a date", Value(formats::Date{1.0})},
+        {"data", Value(formats::Data{{1, 2}})},
+        {"a list of texts", Value(texts({"-Dlisted"}))},
+        {"a list holding an integer", Value(Array{Value("a"), Value(1)})},
+        {"a dictionary of texts", Value(plist({{"k", "-Dv"}}))},
+        {"a dictionary holding a list", Value(plist({{"k", Value(texts({"a"}))}}))},
+    };
+    FixtureBundle fixture = bundle("Kinds", {});
+    fixture.writeStrings(kAllTexts);
+    fixture.writeFile("Contents/Java/app.jar", "1");
+    for (const formats::InfoKey &key : formats::kInfoKeys) {
+        for (const auto &[kind, value] : values) {
+            const std::string name = key.name;
+            SCOPED_TRACE(name + " as " + kind);
+            Dictionary info = plist({{"JVMMainClassName", "Main"},
+                                     {"JVMRuntime", "rec"},
+                                     {"CFBundleIdentifier", "org.example.Kinds"}});
+            info.set(name, value);
+            fixture.writeInfo(info);
+            const std::string mustBe = "The Info.plist key " + name + " must be";
+
+            ToolRun inspected = inspect(fixture);
+            const std::vector<std::string> problems =
+                parseJson(inspected.standardOutput)["problems"].texts();
+            std::vector<std::string> aboutKind;
+            for (const std::string &problem : problems)
+                if (problem.starts_with(mustBe))
+                    aboutKind.push_back(problem);
+            const bool accepted = formats::acceptsValue(key, value);
+            const bool passedOver = key.otherwise == formats::OtherKind::PassedOver;
+            if (accepted) {
+                EXPECT_THAT(aboutKind, IsEmpty());
+            } else {
+                ASSERT_EQ(aboutKind.size(), 1u) << inspected.describe();
+                EXPECT_EQ(aboutKind[0].find("passes it over") != std::string::npos, passedOver)
+                    << aboutKind[0];
+            }
+            // A relaunch would ask for privileges; its key takes any value anyway.
+            if (name == formats::info_key::JVMRunPrivileged)
+                continue;
+            Environment env = environment();
+            env.push_back({"RECORDING_JLI_OUT", (root / "kinds-record.txt").string()});
+            ToolRun launched = run({fixture.executable()}, env);
+            const bool launchStopped = launched.standardError.find(mustBe) != std::string::npos;
+            EXPECT_EQ(launchStopped, !accepted && !passedOver) << launched.describe();
+            if (launchStopped) {
+                EXPECT_NE(launched.standardError.find(aboutKind[0]), std::string::npos)
+                    << "bundle-inspect gives the launch's own reason\n"
+                    << launched.describe();
+            }
+        }
+    }
+}
+
+TEST_F(BundleInspect, ReportsEmptyAndBlankOptions) {
+    // The JVM takes an option that does not begin with "-" for the main class.
+    writeDefaultOptionOverrides(home, "org.example.Blank", {{"user", " "}, {"ok", "-Dok"}});
+    FixtureBundle fixture =
+        bundle("Blank", plist({{"JVMMainClassName", "Main"},
+                               {"JVMOptions", texts({"-Duser.home=" + home.string(), "", "\t "})},
+                               {"JVMDefaultOptions", plist({{"empty", ""}, {"fine", "-Dx"}})}}));
+    fixture.writeStrings(kAllTexts);
+    fixture.writeFile("Contents/Java/app.jar", "1");
+    std::vector<std::string> problems = inspectJson(fixture, 0)["problems"].texts();
+    EXPECT_THAT(problems, hasProblem("Entry 2 of JVMOptions is an empty text: the JVM takes it "
+                                     "for the main class"));
+    EXPECT_THAT(problems, hasProblem("Entry 3 of JVMOptions is a text of white space only"));
+    EXPECT_THAT(problems, hasProblem("The JVMDefaultOptions entry empty is an empty text"));
+    EXPECT_THAT(problems, hasProblem("/org/example/Blank/JVMOptions/user as a text of white "
+                                     "space only"));
+    EXPECT_THAT(problems, Not(hasProblem("Entry 1 of")));
+    EXPECT_THAT(problems, Not(hasProblem("entry fine")));
+    EXPECT_THAT(problems, Not(hasProblem("JVMOptions/ok")));
 }
 
 TEST_F(BundleInspect, ChecksTheIntegerPlaceholderOfTheVersionTexts) {

@@ -43,6 +43,7 @@ class Checker {
             attempt([this] { checkJnlpRuntime(); });
             attempt([this] { checkExecutable(); });
             attempt([this] { checkUserDefaults(); });
+            attempt([this] { checkBlankOptions(); });
             attempt([this] { checkManifestClassPaths(); });
         }
         attempt([this] { checkLinksLeavingBundle(); });
@@ -79,13 +80,9 @@ class Checker {
     }
 
     void checkKinds() {
-        for (const formats::InfoKey &key : formats::kInfoKeys) {
-            try {
-                core::checkValueKind(*info_, key);
-            } catch (const std::exception &wrongKind) {
-                add(wrongKind.what());
-            }
-        }
+        for (const formats::InfoKey &key : formats::kInfoKeys)
+            if (std::optional<std::string> problem = core::valueKindProblem(*info_, key))
+                add(std::move(*problem));
     }
 
     // The folder the launcher changes to, as it computes it; absent when that is not
@@ -452,10 +449,39 @@ class Checker {
             return;
         }
         if (inner)
-            for (const auto &[key, value] : inner->asDictionary()->entries())
+            for (const auto &[key, value] : inner->asDictionary()->entries()) {
                 if (!value.asString())
                     add("The user's defaults hold " + outer + "JVMOptions/" + key + " as " +
                         formats::kindName(value) + ", not a text; the launcher passes it over.");
+                else if (isBlank(*value.asString()))
+                    add("The user's defaults hold " + outer + "JVMOptions/" + key + " as " +
+                        blankOption(*value.asString()));
+            }
+    }
+
+    // An option that is empty or only white space reaches the JVM as an entry that
+    // does not begin with "-", which it takes for the main class: it fails with "Could
+    // not find or load main class".
+    static bool isBlank(const std::string &option) {
+        return option.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+    }
+    static std::string blankOption(const std::string &option) {
+        return std::string(option.empty() ? "an empty text" : "a text of white space only") +
+               ": the JVM takes it for the main class and stops with \"Could not find or load "
+               "main class\".";
+    }
+
+    void checkBlankOptions() {
+        if (auto options = core::infoTextList(*info_, formats::info_key::JVMOptions))
+            for (std::size_t i = 0; i < options->size(); ++i)
+                if (isBlank((*options)[i]))
+                    add("Entry " + std::to_string(i + 1) + " of JVMOptions is " +
+                        blankOption((*options)[i]));
+        if (auto defaults = core::infoTextDictionary(*info_, formats::info_key::JVMDefaultOptions))
+            for (const auto &[key, value] : defaults->entries())
+                if (isBlank(*value.asString()))
+                    add("The JVMDefaultOptions entry " + key + " is " +
+                        blankOption(*value.asString()));
     }
 
     void checkFailureTexts() {

@@ -3,12 +3,14 @@
 #include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "core/text.hpp"
+#include "formats/info_keys.hpp"
 #include "formats/value.hpp"
 #include "sys/path_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 using formats::Dictionary;
 using formats::Value;
@@ -89,6 +91,34 @@ TEST(InfoValues, WrongKindsNameTheKeyAndTheKindExpected) {
               "The Info.plist key JVMMainClassName must be a text, but it holds a list.");
     EXPECT_FALSE(core::infoText(info, "Missing").has_value());
     EXPECT_TRUE(core::infoTextDictionary(info, "JVMDefaultOptions")->empty());
+}
+
+TEST(InfoValues, TheReadersFollowTheKeyTable) {
+    Dictionary info;
+    info.set("CFBundleIdentifier", Value(7));
+    info.set("CFBundleName", Value(formats::Array{Value("A"), Value(2)}));
+    info.set("JVMRuntime", Value("rt"));
+    // Passed over as if absent, as the table says; any value described.
+    EXPECT_EQ(core::infoText(info, "CFBundleIdentifier"), std::nullopt);
+    EXPECT_EQ(core::infoDescription(info, "CFBundleName"), "(A, 2)");
+    // A step reading a key as another kind than its row is a fault of the code.
+    EXPECT_THROW(core::infoBoolean(info, "JVMRuntime"), std::logic_error);
+    EXPECT_THROW(core::infoText(info, "CFBundleName"), std::logic_error);
+    EXPECT_THROW(core::infoTextList(info, "JVMDebug"), std::logic_error);
+
+    // What bundle-inspect says: the launch's own reason, or that it passes the value over.
+    const auto problem = [&info](const char *key) {
+        return core::valueKindProblem(info, *formats::findInfoKey(key));
+    };
+    EXPECT_EQ(problem("CFBundleIdentifier"),
+              "The Info.plist key CFBundleIdentifier must be a text, but it holds an integer; "
+              "the launch passes it over as if it were absent.");
+    EXPECT_EQ(problem("CFBundleName"), std::nullopt);
+    EXPECT_EQ(problem("JVMRuntime"), std::nullopt);
+    EXPECT_EQ(problem("JVMVersion"), std::nullopt) << "absent";
+    info.set("JVMVersion", Value(17));
+    EXPECT_EQ(problem("JVMVersion"),
+              "The Info.plist key JVMVersion must be a text, but it holds an integer.");
 }
 
 TEST(SubstituteInteger, FillsOnePlaceholderAndLeavesTheRestLiteral) {
