@@ -29,8 +29,12 @@ TEST(JarManifest, FindsTheManifestFarIntoALargeDirectory) {
     for (const bool deflated : {false, true}) {
         const fs::path jar = dir.path() / (deflated ? "deflated.jar" : "stored.jar");
         std::vector<ZipEntry> entries;
-        for (int i = 0; i < 50000; ++i)
-            entries.push_back({"f" + std::to_string(i) + "/", ""});
+        for (int i = 0; i < 50000; ++i) {
+            std::string name = std::to_string(i);
+            name.insert(0, 1, 'f');
+            name += '/';
+            entries.push_back({name, ""});
+        }
         entries.push_back({"META-INF/MANIFEST.MF", kManifest});
         writeZip(jar, entries, deflated);
         ASSERT_GT(fs::file_size(jar), std::uintmax_t{4} << 20);
