@@ -118,8 +118,8 @@ std::optional<Unusable> whyUnusable(const core::LaunchState &state, platform::Pl
         if (recorded &&
             (recorded->size != ends->size ||
              recorded->fingerprint != formats::sampledFingerprint(ends->head, ends->tail)))
-            return Unusable{"is not the file bundle-make made: its size or its bytes "
-                            "changed since"};
+            return Unusable{"is not the file bundle-make made (its size or its bytes "
+                            "changed since)"};
     }
     if (aotCache) {
         // This start's options in the JVM's order, with what the environment adds.
