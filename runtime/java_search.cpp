@@ -4,9 +4,11 @@
 #include "core/major_version.hpp"
 #include "core/text.hpp"
 #include "formats/java_release.hpp"
+#include "runtime/runtime_architecture.hpp"
 #include "sys/path_text.hpp"
 
 #include <exception>
+#include <vector>
 
 namespace runtime {
 
@@ -45,7 +47,7 @@ std::string jreProbeTool() {
 std::optional<std::string> findJavaDylib(platform::Platform &platform,
                                          const std::optional<std::string> &jvmRequired,
                                          bool jrePreferred, bool jdkPreferred, bool isDebugging,
-                                         bool exactVersion) {
+                                         bool exactVersion, const object_file::Machine &machine) {
     debugLog(platform, kFindJavaDylibTag, "Searching for a JRE.");
 
     int required = core::extractMajorVersion(jvmRequired);
@@ -57,24 +59,55 @@ std::optional<std::string> findJavaDylib(platform::Platform &platform,
     debugLogIf(isDebugging, platform, kFindJavaDylibTag,
                "Searching for a Java " + std::to_string(required));
 
+    // A runtime whose libjli has no slice for the architecture this process runs as
+    // cannot be loaded (an Intel JDK on Apple silicon, for the arm64 launcher): it is
+    // passed over for one that has, and taken only when none has.
+    std::optional<std::string> passedOver;
+    const auto runsHere = [&](const std::string &home, const char *kind) {
+        if (machine.architecture.empty())
+            return true;
+        const std::optional<std::string> slices = missingSlice(platform, home, machine);
+        if (!slices)
+            return true;
+        debugLog(platform, kFindJavaDylibTag,
+                 std::string("Passing over the ") + kind + " at " + home + ": its libjli is for " +
+                     *slices + ", not " + machine.architecture);
+        if (!passedOver)
+            passedOver = home;
+        return false;
+    };
+
     if (jdkPreferred) {
         debugLogIf(isDebugging, platform, kFindJavaDylibTag,
                    "A JDK is preferred; will not search for a JRE.");
-    } else {
-        if (auto home = findJREDylib(platform, required, isDebugging, exactVersion))
+    } else if (auto home = findJREDylib(platform, required, isDebugging, exactVersion)) {
+        if (runsHere(*home, "JRE"))
             return home;
+    } else {
         debugLogIf(isDebugging, platform, kFindJavaDylibTag, "No matching JRE found.");
     }
 
     if (jrePreferred) {
         debugLogIf(isDebugging, platform, kFindJavaDylibTag,
                    "A JRE is preferred; will not search for a JDK.");
-    } else {
-        if (auto home = findJDKDylib(platform, required, isDebugging, exactVersion))
+    } else if (auto home = findJDKDylib(platform, required, isDebugging, exactVersion)) {
+        if (runsHere(*home, "JDK"))
             return home;
+        // java_home's architecture filter names the best JDK of this architecture.
+        auto other =
+            findJDKDylib(platform, required, isDebugging, exactVersion, machine.architecture);
+        if (other && *other != *home && runsHere(*other, "JDK"))
+            return other;
+    } else {
         debugLogIf(isDebugging, platform, kFindJavaDylibTag, "No matching JDK found.");
     }
 
+    if (passedOver) {
+        debugLog(platform, kFindJavaDylibTag,
+                 "No matching JRE or JDK has a libjli for " + machine.architecture + "; trying " +
+                     *passedOver);
+        return passedOver;
+    }
     debugLog(platform, kFindJavaDylibTag, "No matching JRE or JDK found.");
     return std::nullopt;
 }
@@ -104,10 +137,14 @@ std::optional<std::string> findJREDylib(platform::Platform &platform, int requir
 }
 
 std::optional<std::string> findJDKDylib(platform::Platform &platform, int required,
-                                        bool isDebugging, bool exactVersion) {
+                                        bool isDebugging, bool exactVersion,
+                                        const std::optional<std::string> &architecture) {
     try {
         std::string pattern = "1." + std::to_string(required) + (exactVersion ? "" : "+");
-        platform::TaskOutput output = platform.runTask(kJavaHomeTool, {"-v", pattern});
+        std::vector<std::string> arguments = {"-v", pattern};
+        if (architecture)
+            arguments.insert(arguments.begin(), {"-a", *architecture});
+        platform::TaskOutput output = platform.runTask(kJavaHomeTool, arguments);
         if (output.standardError && output.standardError->find("Unable") != std::string::npos) {
             debugLogIf(isDebugging, platform, kFindJDKDylibTag, "No matching JDK found.");
             return std::nullopt;

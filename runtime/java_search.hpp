@@ -4,6 +4,7 @@
 // finding nothing.
 #pragma once
 
+#include "formats/object_file/object_file.hpp"
 #include "platform/platform.hpp"
 #include "runtime/version_parsing.hpp"
 
@@ -22,11 +23,14 @@ std::string jreProbeTool();
 
 // The home of a system runtime whose major version meets `jvmRequired` (raised to at
 // least 7), or absent. The JRE probe runs first unless a JDK is preferred; the JDK
-// probe runs next unless a JRE is preferred.
-std::optional<std::string> findJavaDylib(platform::Platform &platform,
-                                         const std::optional<std::string> &jvmRequired,
-                                         bool jrePreferred, bool jdkPreferred, bool isDebugging,
-                                         bool exactVersion);
+// probe runs next unless a JRE is preferred. A runtime whose libjli has no slice for
+// `machine` is passed over, with a line saying so: the JDK probe then asks java_home
+// for a JDK of that architecture, and only when no runtime has one is the first
+// passed over taken (its load then fails with the loader's reason).
+std::optional<std::string>
+findJavaDylib(platform::Platform &platform, const std::optional<std::string> &jvmRequired,
+              bool jrePreferred, bool jdkPreferred, bool isDebugging, bool exactVersion,
+              const object_file::Machine &machine = object_file::thisMachine());
 
 // The applet plug-in home when its java reports a qualifying version, else absent.
 // When the probe's answer names a home ("java.home = …", as the Linux stand-in for
@@ -38,7 +42,10 @@ std::optional<std::string> findJREDylib(platform::Platform &platform, int requir
 // that home holds a jre folder (a Java 8 JDK); else absent. The version is the
 // JAVA_VERSION of the home's release file, else what follows "jdk1." or "jdk-" in
 // the reported path.
-std::optional<std::string> findJDKDylib(platform::Platform &platform, int required,
-                                        bool isDebugging, bool exactVersion);
+// With `architecture`, java_home is asked with its filter (-a) for a JDK of that
+// architecture.
+std::optional<std::string>
+findJDKDylib(platform::Platform &platform, int required, bool isDebugging, bool exactVersion,
+             const std::optional<std::string> &architecture = std::nullopt);
 
 } // namespace runtime

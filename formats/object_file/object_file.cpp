@@ -201,36 +201,35 @@ constexpr Format kThisFormat = Format::Elf;
 struct MachineNames {
     const char *elf;
     const char *machO;
-    const char *machOVariant; // a slice of the same machine with extensions
 };
 
 constexpr MachineNames kThisMachine =
 #if defined(__x86_64__) && defined(__ILP32__)
-    {"x32", "", ""};
+    {"x32", ""};
 #elif defined(__x86_64__)
-    {"x86_64", "x86_64", "x86_64h"};
+    {"x86_64", "x86_64"};
 #elif defined(__aarch64__) && defined(__AARCH64EB__)
-    {"aarch64_be", "", ""};
+    {"aarch64_be", ""};
 #elif defined(__aarch64__)
-    {"aarch64", "arm64", "arm64e"};
+    {"aarch64", "arm64"};
 #elif defined(__i386__)
-    {"i386", "i386", ""};
+    {"i386", "i386"};
 #elif defined(__arm__) && defined(__ARMEB__)
-    {"armeb", "", ""};
+    {"armeb", ""};
 #elif defined(__arm__)
-    {"arm", "armv7", ""};
+    {"arm", "armv7"};
 #elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    {"ppc64le", "", ""};
+    {"ppc64le", ""};
 #elif defined(__powerpc64__)
-    {"ppc64", "ppc64", ""};
+    {"ppc64", "ppc64"};
 #elif defined(__s390x__)
-    {"s390x", "", ""};
+    {"s390x", ""};
 #elif defined(__riscv) && __riscv_xlen == 64
-    {"riscv64", "", ""};
+    {"riscv64", ""};
 #elif defined(__loongarch64)
-    {"loongarch64", "", ""};
+    {"loongarch64", ""};
 #else
-    {"", "", ""};
+    {"", ""};
 #endif
 
 } // namespace
@@ -239,13 +238,23 @@ std::string thisMachineArchitecture() {
     return kThisFormat == Format::Elf ? kThisMachine.elf : kThisMachine.machO;
 }
 
-bool isForThisMachine(const Slice &slice) {
-    if (slice.format != kThisFormat)
+Machine thisMachine() {
+    return {kThisFormat, thisMachineArchitecture()};
+}
+
+bool runsOn(const Slice &slice, const Machine &machine) {
+    if (slice.format != machine.format || machine.architecture.empty())
         return false;
     const std::string &name = slice.architecture;
-    if (slice.format == Format::Elf)
-        return !name.empty() && name == kThisMachine.elf;
-    return !name.empty() && (name == kThisMachine.machO || name == kThisMachine.machOVariant);
+    if (name == machine.architecture)
+        return true;
+    return slice.format == Format::MachO &&
+           ((machine.architecture == "x86_64" && name == "x86_64h") ||
+            (machine.architecture == "arm64" && name == "arm64e"));
+}
+
+bool isForThisMachine(const Slice &slice) {
+    return runsOn(slice, thisMachine());
 }
 
 bool isForThisMachine(const Description &description) {

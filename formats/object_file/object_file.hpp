@@ -72,6 +72,19 @@ struct SymbolSearch {
 SymbolSearch exportsSymbol(const std::string &path, const std::string &name);
 SymbolSearch exportsSymbolInData(std::string_view data, const std::string &name);
 
+// A machine as the object formats name it: its system's object format and its
+// architecture in that format's words (arm64 for a Mach-O slice, aarch64 for ELF).
+struct Machine {
+    Format format = Format::Elf;
+    std::string architecture;
+};
+// The machine this process runs as: a Mac's x86_64 process (under Rosetta, too) is an
+// x86_64 one, whatever the processor.
+Machine thisMachine();
+// Whether a slice runs on the machine: its format and architecture, or a variant of
+// that architecture the machine runs (x86_64h on x86_64, arm64e on arm64).
+bool runsOn(const Slice &slice, const Machine &machine);
+
 // Whether a slice can run here: the object format of this system and this machine's
 // architecture (an ELF x86_64 slice on x86_64 Linux).
 bool isForThisMachine(const Slice &slice);
