@@ -9,6 +9,7 @@
 #include "support/hidden_java.hpp"
 #include "support/temp_dir.hpp"
 #include "tool_run.hpp"
+#include "tools/bundle_files/cache_inputs.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -140,6 +141,72 @@ std::vector<std::string> argumentTexts(const Json &report) {
     return out;
 }
 
+TEST_F(BundleInspect, TheJsonReportNamesEachProblemTheBundleItsJavaAndItsCache) {
+    FixtureBundle fixture = bundle(
+        "Viewer",
+        plist({{"CFBundleName", "Viewer"},
+               {"CFBundleShortVersionString", "2.1"},
+               {"CFBundleVersion", "2.1.7"},
+               {"JVMMainClassName", "org.example.Viewer"},
+               {"JVMClassPath", texts({"$APP_ROOT/Contents/Java/gone.jar"})},
+               {"WorkingDirectory", "$APP_ROOT/Contents/Missing"},
+               {"JVMOptions", texts({"-XX:AOTCache=$APP_ROOT/Contents/Resources/Java.aot"})}}));
+    fixture.writeStrings(kAllTexts);
+    fixture.writeFile("Contents/PlugIns/rec/Contents/Home/release",
+                      "IMPLEMENTOR=\"Example\"\nJAVA_VERSION=\"17.0.9\"\n");
+    const std::string bundlePath = fixture.path().string();
+
+    Json report = inspectJson(fixture, 0);
+    EXPECT_EQ(report["name"].text(), "Viewer");
+    EXPECT_EQ(report["identifier"].text(), "org.example.Viewer");
+    EXPECT_EQ(report["version"].text(), "2.1");
+    EXPECT_EQ(report["build"].text(), "2.1.7");
+    EXPECT_EQ(report["runtime"]["javaVersion"].text(), "17.0.9");
+    // The log only on request.
+    EXPECT_FALSE(report.object().contains("log"));
+
+    std::vector<std::string> problems;
+    for (const Json &problem : report["problems"].array())
+        problems.push_back(problem["kind"].text() + " | " +
+                           (problem["key"].isNull() ? "-" : problem["key"].text()) + " | " +
+                           (problem["entry"].isNull() ? "-" : problem["entry"].text()));
+    EXPECT_THAT(problems,
+                Contains("class-path | JVMClassPath | " + bundlePath + "/Contents/Java/gone.jar"));
+    EXPECT_THAT(problems, Contains("working-directory | WorkingDirectory | " + bundlePath +
+                                   "/Contents/Missing"));
+    EXPECT_EQ(problems.size(), problemTexts(report).size());
+
+    // The cache the options name: not there, then made from the bundle as it is, then
+    // made from a jar that has changed since.
+    const std::string cache = bundlePath + "/Contents/Resources/Java.aot";
+    EXPECT_EQ(report["startUpCache"]["file"].text(), cache);
+    EXPECT_EQ(report["startUpCache"]["kind"].text(), "AOT cache");
+    EXPECT_EQ(report["startUpCache"]["state"].text(), "missing");
+    fixture.writeFile("Contents/Java/gone.jar", "a jar");
+    fixture.writeFile("Contents/Resources/Java.aot", "a cache");
+    bundle_files::writeCacheInputs(fixture.path(), cache);
+    report = inspectJson(fixture, 0);
+    EXPECT_EQ(report["startUpCache"]["state"].text(), "current");
+    EXPECT_THAT(report["startUpCache"]["why"].array(), IsEmpty());
+    fixture.writeFile("Contents/Java/gone.jar", "another jar");
+    report = inspectJson(fixture, 0);
+    EXPECT_EQ(report["startUpCache"]["state"].text(), "changed");
+    EXPECT_THAT(report["startUpCache"]["why"].texts(), Contains(HasSubstr("gone.jar")));
+    // A cache file other than the one its list records: the launch leaves it out.
+    fixture.writeFile("Contents/Resources/Java.aot", "another cache, of another size");
+    report = inspectJson(fixture, 0);
+    EXPECT_EQ(report["startUpCache"]["state"].text(), "left out");
+    EXPECT_THAT(report["startUpCache"]["why"].texts(),
+                Contains(HasSubstr("the launch leaves it out")));
+
+    ToolRun logged =
+        run({BuildPaths::bundleInspect(), "--json", "--log", bundlePath}, environment());
+    EXPECT_THAT(parseJson(logged.standardOutput)["log"].texts(), Contains(HasSubstr("Launchpath")));
+    FixtureBundle plain = bundle("Plain", plist({{"JVMMainClassName", "org.example.Plain"}}));
+    plain.writeFile("Contents/Java/plain.jar", "a jar");
+    EXPECT_TRUE(inspectJson(plain, 0)["startUpCache"].isNull());
+}
+
 TEST_F(BundleInspect, NamesTheReasonAndEveryMissingTextWhenNoMainClassIsGiven) {
     FixtureBundle fixture = bundle("NoMain", plist({{"CFBundleName", "NoMain"}}));
 
@@ -155,7 +222,7 @@ TEST_F(BundleInspect, NamesTheReasonAndEveryMissingTextWhenNoMainClassIsGiven) {
     EXPECT_THAT(report["arguments"].array(), IsEmpty());
     // The runtime was chosen and loaded before the launch stopped.
     EXPECT_TRUE(report["library"]["hasJLILaunch"].boolean());
-    std::vector<std::string> problems = report["problems"].texts();
+    std::vector<std::string> problems = problemTexts(report);
     for (const char *key :
          {"JRELoadError", "JRExLoadFullError", "JDKxLoadFullError", "BundlePathContainsColon",
           "MainClassNameRequired", "JavaDirectoryNotFound"})
@@ -193,7 +260,7 @@ TEST_F(BundleInspect, RunsNothingOfTheBundle) {
     EXPECT_EQ(report["library"]["platforms"].text(), here);
     EXPECT_TRUE(report["library"]["loads"].boolean());
     EXPECT_TRUE(report["library"]["hasJLILaunch"].boolean());
-    EXPECT_THAT(report["problems"].texts(), IsEmpty());
+    EXPECT_THAT(problemTexts(report), IsEmpty());
     // The files the runtime step checked, and none that later steps looked at.
     std::vector<std::string> checked;
     for (const Json &path : report["runtime"]["checkedPaths"].array())
@@ -254,7 +321,7 @@ TEST_F(BundleInspect, ReportsALibraryThatWouldNotLoadHere) {
         EXPECT_THAT(text.standardOutput, HasSubstr(c.problem)) << c.name;
         Json report = inspectJson(fixture, 1);
         EXPECT_EQ(report["failure"]["reason"].text(), "No Java runtime.") << c.name;
-        EXPECT_THAT(report["problems"].texts(), hasProblem(c.problem)) << c.name;
+        EXPECT_THAT(problemTexts(report), hasProblem(c.problem)) << c.name;
         EXPECT_THAT(report["library"]["problem"].text(), HasSubstr(c.problem)) << c.name;
         EXPECT_EQ(report["library"]["loads"].boolean(), c.loads) << c.name;
         EXPECT_EQ(report["library"]["hasJLILaunch"].boolean(), c.hasJliLaunch) << c.name;
@@ -307,7 +374,7 @@ TEST_F(BundleInspect, ReportsJarsAndClassPathEntriesThatAreNotThere) {
 
     // Missing entries do not stop the launch; they are problems to fix.
     Json report = inspectJson(fixture, 0);
-    std::vector<std::string> problems = report["problems"].texts();
+    std::vector<std::string> problems = problemTexts(report);
     EXPECT_THAT(problems, hasProblem("The jar " + fixture.path().string() +
                                      "/Contents/Java/missing.jar (written as "
                                      "'$APP_ROOT/Contents/Java/missing.jar') named in "
@@ -363,7 +430,7 @@ TEST_F(BundleInspect, ReportsEveryEmptyClassPathElementThatWouldBeTheWorkingDire
         fixture.writeFile("Contents/Java/app.jar", "jar");
 
         Json report = inspectJson(fixture, 0);
-        std::vector<std::string> problems = report["problems"].texts();
+        std::vector<std::string> problems = problemTexts(report);
         for (const std::string &problem : c.problems)
             EXPECT_THAT(problems, hasProblem(problem));
         EXPECT_EQ(problems.size(), c.problems.size()) << testing::PrintToString(problems);
@@ -383,7 +450,7 @@ TEST_F(BundleInspect, ReportsManifestClassPathsAndLinksThatDependOnTheMachine) {
     fs::create_symlink("app.jar", java / "alias.jar");
     fs::create_symlink(root / "tmp", fixture.path() / "Contents/Resources/outside");
 
-    std::vector<std::string> problems = inspectJson(fixture, 0)["problems"].texts();
+    std::vector<std::string> problems = problemTexts(inspectJson(fixture, 0));
     const std::string app = "The manifest of " + (java / "app.jar").string() + " names '";
     EXPECT_THAT(problems,
                 hasProblem(app + "/usr/share/java/x.jar' in its Class-Path, an absolute"));
@@ -410,7 +477,7 @@ TEST_F(BundleInspect, ReportsEveryValueOfTheWrongKindAndStopsAtTheFirst) {
     // The launch reads JVMOptions first of the three.
     EXPECT_THAT(report["failure"]["reason"].text(),
                 AllOf(HasSubstr("JVMOptions"), HasSubstr("list of texts")));
-    std::vector<std::string> problems = report["problems"].texts();
+    std::vector<std::string> problems = problemTexts(report);
     EXPECT_THAT(problems, hasProblem("key JVMOptions must be a list of texts"));
     EXPECT_THAT(problems, hasProblem("key JVMArguments must be a list of texts"));
     EXPECT_THAT(problems, hasProblem("key IgnorePSN must be a boolean"));
@@ -449,7 +516,7 @@ TEST_F(BundleInspect, AgreesWithTheLaunchOnTheKindsOfEveryKey) {
 
             ToolRun inspected = inspect(fixture);
             const std::vector<std::string> problems =
-                parseJson(inspected.standardOutput)["problems"].texts();
+                problemTexts(parseJson(inspected.standardOutput));
             std::vector<std::string> aboutKind;
             for (const std::string &problem : problems)
                 if (problem.starts_with(mustBe))
@@ -489,7 +556,7 @@ TEST_F(BundleInspect, ReportsEmptyAndBlankOptions) {
                                {"JVMDefaultOptions", plist({{"empty", ""}, {"fine", "-Dx"}})}}));
     fixture.writeStrings(kAllTexts);
     fixture.writeFile("Contents/Java/app.jar", "1");
-    std::vector<std::string> problems = inspectJson(fixture, 0)["problems"].texts();
+    std::vector<std::string> problems = problemTexts(inspectJson(fixture, 0));
     EXPECT_THAT(problems, hasProblem("Entry 2 of JVMOptions is an empty text: the JVM takes it "
                                      "for the main class"));
     EXPECT_THAT(problems, hasProblem("Entry 3 of JVMOptions is a text of white space only"));
@@ -521,7 +588,7 @@ TEST_F(BundleInspect, ChecksTheIntegerPlaceholderOfTheVersionTexts) {
         std::string strings = kAllTexts;
         strings += "\"JRExLoadFullError\" = \"" + std::string(c.text) + "\";\n";
         fixture.writeStrings(strings);
-        std::vector<std::string> problems = inspectJson(fixture, 0)["problems"].texts();
+        std::vector<std::string> problems = problemTexts(inspectJson(fixture, 0));
         if (c.problem) {
             EXPECT_THAT(problems,
                         ElementsAre(AllOf(HasSubstr("JRExLoadFullError"), HasSubstr(c.problem))))
@@ -627,9 +694,9 @@ TEST_F(BundleInspect, HoldsBackTheSideEffectsOfTheLaunch) {
     EXPECT_EQ(report["workingDirectory"]["path"].text(),
               fixture.path().string() + "/Contents/Missing");
     EXPECT_FALSE(report["workingDirectory"]["isFolder"].boolean());
-    EXPECT_THAT(report["problems"].texts(), hasProblem("/Contents/Missing is not a folder"));
+    EXPECT_THAT(problemTexts(report), hasProblem("/Contents/Missing is not a folder"));
     // The runtime has no deploy.jar in its home, as no runtime after Java 8 has.
-    EXPECT_THAT(report["problems"].texts(),
+    EXPECT_THAT(problemTexts(report),
                 hasProblem("/Contents/PlugIns/rec/Contents/Home/lib/deploy.jar"));
     bool rewritten = false;
     for (const Json &variable : report["environment"].array())
@@ -724,7 +791,7 @@ TEST_F(BundleInspect, SaysWhenTheUsersDefaultsAreNotRead) {
     fixture.writeFile("Contents/Java/app.jar", "1");
     Json report = inspectJson(fixture, 0);
     EXPECT_THAT(argumentTexts(report), Contains("-Xmx256m"));
-    EXPECT_THAT(report["problems"].texts(),
+    EXPECT_THAT(problemTexts(report),
                 hasProblem("no CFBundleIdentifier text, so the user's defaults"));
 }
 

@@ -210,7 +210,7 @@ TEST_F(BundleMake, KeepsTheFolderTheApplicationIsStartedFrom) {
 
     ToolRun inspected = run({BuildPaths::bundleInspect(), "--json", bundle.string()},
                             isolatedEnvironment(root / "home"));
-    for (const std::string &problem : parseJson(inspected.standardOutput)["problems"].texts())
+    for (const std::string &problem : problemTexts(parseJson(inspected.standardOutput)))
         EXPECT_THAT(problem, Not(HasSubstr("WorkingDirectory")));
     ToolRun shownText =
         run({BuildPaths::bundleInspect(), bundle.string()}, isolatedEnvironment(root / "home"));
@@ -1034,7 +1034,7 @@ TEST_F(BundleMake, TheBundledCopyWinsOverTheSystemCopyAManifestNames) {
         ToolRun inspected = run({BuildPaths::bundleInspect(), "--json", bundle.string()},
                                 isolatedEnvironment(root / "home"));
         std::string all;
-        for (const std::string &problem : parseJson(inspected.standardOutput)["problems"].texts())
+        for (const std::string &problem : problemTexts(parseJson(inspected.standardOutput)))
             all += problem + "\n";
         return all;
     };
@@ -1571,7 +1571,7 @@ TEST_F(BundleMake, ACopiedJdkNeedsNothingOfTheBuildMachine) {
 
     ToolRun inspected = run({BuildPaths::bundleInspect(), "--json", bundle.string()},
                             isolatedEnvironment(root / "home"));
-    EXPECT_THAT(parseJson(inspected.standardOutput)["problems"].texts(),
+    EXPECT_THAT(problemTexts(parseJson(inspected.standardOutput)),
                 testing::Not(testing::Contains(HasSubstr("leads out of the bundle"))))
         << inspected.describe();
 

@@ -246,4 +246,11 @@ Json parseJson(const std::string &text) {
     return Parser(text).document();
 }
 
+std::vector<std::string> problemTexts(const Json &report) {
+    std::vector<std::string> texts;
+    for (const Json &problem : report["problems"].array())
+        texts.push_back(problem["text"].text());
+    return texts;
+}
+
 } // namespace tools_test

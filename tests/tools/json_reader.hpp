@@ -31,4 +31,7 @@ struct Json {
 // Throws std::runtime_error, with the offset, when the text is not one JSON document.
 Json parseJson(const std::string &text);
 
+// The texts of the problems of a bundle-inspect report, in order.
+std::vector<std::string> problemTexts(const Json &report);
+
 } // namespace tools_test

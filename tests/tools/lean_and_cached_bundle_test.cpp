@@ -197,7 +197,7 @@ using StartUpCache = PackagedWithJdk;
 std::string inspectedProblems(const fs::path &bundle) {
     ToolRun inspected = run({BuildPaths::bundleInspect(), "--json", bundle.string()});
     std::string problems;
-    for (const std::string &problem : parseJson(inspected.standardOutput)["problems"].texts())
+    for (const std::string &problem : problemTexts(parseJson(inspected.standardOutput)))
         if (problem.find("start-up cache") != std::string::npos)
             problems += problem + "\n";
     return problems;

@@ -173,7 +173,7 @@ TEST_P(HostileBundle, IsInspectedQuicklyWithinBoundsAndTellsWhatIsWrong) {
         removeNested(fixture.path() / "Contents/Resources/deep");
     ASSERT_EQ(inspected.exitStatus, c.exitStatus) << inspected.describe();
     const Json report = parseJson(inspected.standardOutput);
-    const std::vector<std::string> problems = report["problems"].texts();
+    const std::vector<std::string> problems = problemTexts(report);
     for (const std::string &problem : c.problems)
         EXPECT_THAT(problems, Contains(HasSubstr(problem))) << testing::PrintToString(problems);
     EXPECT_EQ(report["wouldLaunch"].boolean(), c.exitStatus == 0);

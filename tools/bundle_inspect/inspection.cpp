@@ -1,11 +1,16 @@
 #include "tools/bundle_inspect/inspection.hpp"
 
 #include "core/debug_log.hpp"
+#include "core/info_values.hpp"
 #include "core/launch_error.hpp"
 #include "formats/info_keys.hpp"
+#include "formats/java_release.hpp"
 #include "formats/object_file/object_file.hpp"
+#include "formats/path_placeholders.hpp"
 #include "launcher/launch.hpp"
 #include "runtime/runtime_selection.hpp"
+#include "sys/whole_file.hpp"
+#include "tools/bundle_files/cache_inputs.hpp"
 #include "tools/bundle_inspect/argument_sources.hpp"
 #include "tools/bundle_inspect/inspecting_platform.hpp"
 #include "tools/bundle_inspect/problems.hpp"
@@ -100,7 +105,7 @@ std::string quoted(const std::string &path) {
 // What the file says about the library the launch would load, read without loading
 // it; what stops it from loading here goes to the problems too.
 LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPlatform &platform,
-                             std::vector<std::string> &problems) {
+                             std::vector<Problem> &problems) {
     LibraryCheck library;
     library.path = state.dylibPath;
     if (platform.libraryLoads().empty())
@@ -125,7 +130,7 @@ LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPla
             library.problem = "The library " + quoted(load.path) + " does not export JLI_Launch.";
     }
     if (library.problem)
-        problems.push_back(*library.problem);
+        problems.push_back({"library", {}, load.path, *library.problem});
     return library;
 }
 
@@ -133,7 +138,7 @@ LibraryCheck describeLibrary(const core::LaunchState &state, const InspectingPla
 // then no launcher runs, whatever the Info.plist says. A missing one is in the
 // problems already; one that is there but cannot be run is added to them.
 std::optional<std::string> whyExecutableCannotStart(const std::string &path,
-                                                    std::vector<std::string> &problems) {
+                                                    std::vector<Problem> &problems) {
     const std::string start = "The system cannot start the bundle: its executable " + quoted(path);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -141,8 +146,11 @@ std::optional<std::string> whyExecutableCannotStart(const std::string &path,
     if (!S_ISREG(info.st_mode))
         return start + " is not a regular file."; // the launcher's own problem says so
     if (::access(path.c_str(), X_OK) != 0) {
-        problems.push_back("The launcher " + quoted(path) +
-                           " may not be run: it lacks the permission to execute.");
+        problems.push_back({"launcher",
+                            {},
+                            path,
+                            "The launcher " + quoted(path) +
+                                " may not be run: it lacks the permission to execute."});
         return start + " may not be run.";
     }
     return std::nullopt;
@@ -150,16 +158,68 @@ std::optional<std::string> whyExecutableCannotStart(const std::string &path,
 
 // The platforms the bundle's launcher is for, or why it cannot be told.
 std::optional<std::string> describeExecutable(const std::string &path,
-                                              std::vector<std::string> &problems) {
+                                              std::vector<Problem> &problems) {
     std::error_code error;
     if (!fs::exists(path, error))
         return std::nullopt; // the problems name a missing launcher
     const object_file::Description executable = object_file::describeObjectFile(path);
     if (executable.problem) {
-        problems.push_back("The launcher: " + *executable.problem);
+        problems.push_back({"launcher", {}, path, "The launcher: " + *executable.problem});
         return std::nullopt;
     }
     return object_file::platformSummary(executable.slices);
+}
+
+// JAVA_VERSION of the release file at the top of the runtime's home; a Java 8 JDK's
+// library lies in its jre folder, a level below.
+std::optional<std::string> javaVersionOf(const std::string &home) {
+    for (const fs::path &folder : {fs::path(home), fs::path(home).parent_path()}) {
+        const sys::WholeFile release = sys::readFileStart(
+            (folder / formats::kJavaReleaseFile).string(), formats::kJavaReleaseReadLength);
+        if (release.read())
+            if (auto version = formats::javaReleaseVersion(release.bytes))
+                return version;
+    }
+    return std::nullopt;
+}
+
+// The cache the bundle's JVMOptions name, and whether it is there, made from the
+// bundle as it is now, and kept on the command line by the launch.
+std::optional<StartUpCache> describeStartUpCache(const formats::Dictionary &info,
+                                                 const core::LaunchState &state,
+                                                 const std::string &bundle) {
+    std::optional<StartUpCache> cache;
+    std::string named;
+    for (const std::string &text : core::infoTextList(info, formats::info_key::JVMOptions)
+                                       .value_or(std::vector<std::string>{}))
+        for (const auto &[prefix, kind] :
+             {std::pair<std::string, const char *>{"-XX:AOTCache=", "AOT cache"},
+              {"-XX:SharedArchiveFile=", "class-data archive"}})
+            if (text.starts_with(prefix)) {
+                named = text;
+                cache = StartUpCache{formats::expandJvmRuntime(
+                                         formats::expandAppRoot(text.substr(prefix.size()), bundle),
+                                         state.runtimePath.value_or("")),
+                                     kind,
+                                     "",
+                                     {}};
+            }
+    if (!cache)
+        return cache;
+    cache->why = bundle_files::changedCacheInputs(bundle);
+    for (const std::string &leftOut : state.startupCachesLeftOut)
+        cache->why.push_back(leftOut);
+    const bool kept =
+        std::any_of(state.options.begin(), state.options.end(),
+                    [&named](const core::Entry &entry) { return entry.text == named; });
+    std::error_code error;
+    if (!fs::is_regular_file(cache->file, error))
+        cache->state = "missing";
+    else if (!kept)
+        cache->state = "left out";
+    else
+        cache->state = cache->why.empty() ? "current" : "changed";
+    return cache;
 }
 
 } // namespace
@@ -216,8 +276,26 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
         report.failureReason = failure.what();
     }
 
+    try {
+        const formats::Dictionary info = platform.provider().infoDictionary();
+        // As texts, whatever the launch accepts: a value of another kind shows as null.
+        const auto text = [&info](const char *key) -> std::optional<std::string> {
+            const formats::Value *value = info.find(key);
+            const std::string *found = value ? value->asString() : nullptr;
+            return found ? std::optional<std::string>(*found) : std::nullopt;
+        };
+        report.name = text(formats::info_key::CFBundleName);
+        report.identifier = text(formats::info_key::CFBundleIdentifier);
+        report.version = text("CFBundleShortVersionString");
+        report.build = text("CFBundleVersion");
+        report.startUpCache = describeStartUpCache(info, state, report.bundlePath);
+    } catch (const std::exception &) {
+        // The launch and the problems say why the Info.plist or a key cannot be read.
+    }
     if (runtimeCalls && state.runtimeLocated) {
         report.runtime = describeRuntime(state, platform, *runtimeCalls);
+        if (state.runtimeHome)
+            report.runtime->javaVersion = javaVersionOf(*state.runtimeHome);
         report.library = describeLibrary(state, platform, report.problems);
     }
     if (report.wouldLaunch)
@@ -237,7 +315,7 @@ Report inspectBundle(const std::string &bundle, const std::vector<std::string> &
     for (const auto &line : platform.logLines())
         report.log.push_back(line.message);
 
-    std::vector<std::string> found = findProblems(state, platform.provider());
+    std::vector<Problem> found = findProblems(state, platform.provider());
     report.problems.insert(report.problems.begin(), found.begin(), found.end());
     return report;
 }

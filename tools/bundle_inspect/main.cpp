@@ -21,7 +21,9 @@ prints the runtime it would choose and why, the library it would load, the JVM's
 argument vector with the source of each entry, and every problem found. Program
 arguments after -- are passed as if the launcher had been started with them.
 
-  --json      print the report as one JSON document
+  --json      print the report as one JSON document: each problem as an object
+              (kind, key, entry, text), the bundle's name, identifier and version,
+              the runtime's Java version and the start-up cache's state
   --log       also print the log lines the launcher would write
   -h, --help  print the usage
   --version   print bundle-inspect's version
@@ -74,7 +76,8 @@ int main(int argc, char **argv) {
                 std::make_unique<platform::posix::PosixPlatform>(executablePath));
         };
         inspect::Report report = inspect::inspectBundle(*bundle, programArguments, makeProvider);
-        std::cout << (json ? inspect::jsonReport(report) : inspect::textReport(report, withLog));
+        std::cout << (json ? inspect::jsonReport(report, withLog)
+                           : inspect::textReport(report, withLog));
         return report.wouldLaunch ? 0 : 1;
     } catch (const inspect::InspectionRefused &refusal) {
         std::cerr << "bundle-inspect: " << refusal.what() << "\n";

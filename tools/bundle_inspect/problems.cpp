@@ -32,31 +32,56 @@ class Checker {
     Checker(const core::LaunchState &state, platform::Platform &provider)
         : state_(state), provider_(provider) {}
 
-    std::vector<std::string> run() {
+    std::vector<Problem> run() {
         readInfo();
         if (info_) {
-            checkKinds();
+            check("value-kind", {}, [this] { checkKinds(); });
             workingDirectory_ = attempt([this] { return workingDirectory(); });
-            attempt([this] { checkWorkingDirectory(); });
-            attempt([this] { checkClassPath(); });
-            attempt([this] { checkClassPathOptions(); });
-            attempt([this] { checkJnlpRuntime(); });
-            attempt([this] { checkExecutable(); });
-            attempt([this] { checkUserDefaults(); });
-            attempt([this] { checkBlankOptions(); });
-            attempt([this] { checkManifestClassPaths(); });
+            check("working-directory", formats::info_key::WorkingDirectory,
+                  [this] { checkWorkingDirectory(); });
+            check("class-path", formats::info_key::JVMClassPath, [this] { checkClassPath(); });
+            check("class-path", {}, [this] { checkClassPathOptions(); });
+            check("jnlp-runtime", formats::info_key::JVMJNLPLauncher,
+                  [this] { checkJnlpRuntime(); });
+            check("executable", formats::info_key::CFBundleExecutable,
+                  [this] { checkExecutable(); });
+            check("user-defaults", formats::info_key::JVMDefaultOptions,
+                  [this] { checkUserDefaults(); });
+            check("blank-option", {}, [this] { checkBlankOptions(); });
+            check("manifest-class-path", {}, [this] { checkManifestClassPaths(); });
         }
-        attempt([this] { checkLinksLeavingBundle(); });
-        checkFailureTexts();
-        for (std::string &problem : bundle_files::changedCacheInputs(bundle()))
-            add(std::move(problem));
-        for (const std::string &leftOut : state_.startupCachesLeftOut)
-            add(leftOut);
+        check("link-out-of-bundle", {}, [this] { checkLinksLeavingBundle(); });
+        check("failure-text", {}, [this] { checkFailureTexts(); });
+        check("start-up-cache", {}, [this] {
+            for (std::string &problem : bundle_files::changedCacheInputs(bundle()))
+                add(std::move(problem));
+            for (const std::string &leftOut : state_.startupCachesLeftOut)
+                add(leftOut);
+        });
         return problems_;
     }
 
   private:
-    void add(std::string problem) { problems_.push_back(std::move(problem)); }
+    // What a problem is about beyond the check's kind and key.
+    struct About {
+        std::optional<std::string> key = {}; // in place of the check's own
+        std::optional<std::string> entry = {};
+    };
+    void add(About about, std::string text) {
+        problems_.push_back(
+            {kind_, about.key ? about.key : key_, std::move(about.entry), std::move(text)});
+    }
+    void add(std::string text) { add({}, std::move(text)); }
+
+    // Runs one check, its problems of that kind and, unless they say otherwise, about
+    // that key.
+    template <typename F> void check(const char *kind, std::optional<std::string> key, F run) {
+        kind_ = kind;
+        key_ = std::move(key);
+        attempt(run);
+        kind_ = "other";
+        key_.reset();
+    }
 
     // A check that meets a key of the wrong kind stops quietly: checkKinds reports it.
     template <typename F> auto attempt(F check) -> decltype(check()) {
@@ -82,7 +107,7 @@ class Checker {
     void checkKinds() {
         for (const formats::InfoKey &key : formats::kInfoKeys)
             if (std::optional<std::string> problem = core::valueKindProblem(*info_, key))
-                add(std::move(*problem));
+                add({.key = key.name}, std::move(*problem));
     }
 
     // The folder the launcher changes to, as it computes it; absent when that is not
@@ -107,13 +132,15 @@ class Checker {
         std::string folder = formats::expandAppRoot(*configured, bundle());
         const std::string stays = ": the launcher stays in the folder it was started from.";
         if (folder.starts_with("~"))
-            add("WorkingDirectory '" + *configured +
-                "' begins with a tilde, which the launcher does not expand" + stays);
+            add({.entry = folder}, "WorkingDirectory '" + *configured +
+                                       "' begins with a tilde, which the launcher does not expand" +
+                                       stays);
         else if (folder.empty() || folder.front() != '/')
-            add("WorkingDirectory '" + *configured +
-                "' is relative: it is taken from whatever folder the launcher is started in.");
+            add({.entry = folder},
+                "WorkingDirectory '" + *configured +
+                    "' is relative: it is taken from whatever folder the launcher is started in.");
         else if (provider_.fileKind(folder) != FileKind::Directory)
-            add("WorkingDirectory " + folder + " is not a folder" + stays);
+            add({.entry = folder}, "WorkingDirectory " + folder + " is not a folder" + stays);
     }
 
     void checkClassPath() {
@@ -124,9 +151,11 @@ class Checker {
             std::string jar = sys::appendPathComponent(javaDirectory(), *jarLauncher);
             FileKind kind = provider_.fileKind(jar);
             if (kind == FileKind::Missing)
-                add("JVMJARLauncher names " + jar + ", which does not exist.");
+                add({.key = formats::info_key::JVMJARLauncher, .entry = jar},
+                    "JVMJARLauncher names " + jar + ", which does not exist.");
             else if (kind == FileKind::Directory)
-                add("JVMJARLauncher names " + jar + ", which is a folder, not a jar.");
+                add({.key = formats::info_key::JVMJARLauncher, .entry = jar},
+                    "JVMJARLauncher names " + jar + ", which is a folder, not a jar.");
             if (info_->contains(formats::info_key::JVMClassPath))
                 add("JVMClassPath is not used: with JVMJARLauncher the class path is that jar "
                     "alone.");
@@ -141,9 +170,10 @@ class Checker {
         std::optional<std::vector<std::string>> names =
             provider_.directoryContents(javaDirectory());
         if (!names) {
-            add(javaDirectory() +
-                " cannot be listed, and the class path is to be made from it: the launch stops "
-                "with JavaDirectoryNotFound.");
+            add({.entry = javaDirectory()},
+                javaDirectory() +
+                    " cannot be listed, and the class path is to be made from it: the launch stops "
+                    "with JavaDirectoryNotFound.");
             return;
         }
         if (jnlp)
@@ -152,8 +182,8 @@ class Checker {
         for (const std::string &name : *names)
             anyJar = anyJar || (name.size() > 4 && name.ends_with(".jar"));
         if (!anyJar && provider_.fileKind(javaDirectory() + "/Classes") != FileKind::Directory)
-            add("The class path is empty: " + javaDirectory() +
-                " holds no .jar file and no Classes folder.");
+            add({.entry = javaDirectory()}, "The class path is empty: " + javaDirectory() +
+                                                " holds no .jar file and no Classes folder.");
     }
 
     // An entry may hold several elements joined by ":"; the launcher leaves the empty
@@ -164,9 +194,9 @@ class Checker {
         const std::string leftOut = ": the launcher leaves it out, since an empty class path "
                                     "element would be the working directory.";
         if (expanded.empty())
-            add(where + " is empty" + leftOut);
+            add({.entry = entry}, where + " is empty" + leftOut);
         else if (hasEmptyElement(expanded))
-            add(where + " ('" + entry + "') holds an empty element" + leftOut);
+            add({.entry = entry}, where + " ('" + entry + "') holds an empty element" + leftOut);
         for (const std::string &element : sys::classPathElements(expanded))
             checkClassPathElement(element, entry);
     }
@@ -183,9 +213,10 @@ class Checker {
             return;
         std::string shown = path == entry ? path : path + " (written as '" + entry + "')";
         if (path.ends_with(".jar"))
-            add("The jar " + shown + " named in JVMClassPath does not exist.");
+            add({.entry = path}, "The jar " + shown + " named in JVMClassPath does not exist.");
         else
-            add("The class path entry " + shown + " from JVMClassPath does not exist.");
+            add({.entry = path},
+                "The class path entry " + shown + " from JVMClassPath does not exist.");
     }
 
     // JVMClassPath that names nothing leaves the class path empty, which the JVM reads
@@ -224,8 +255,12 @@ class Checker {
                     if (text.starts_with(prefix))
                         value = text.substr(std::string(prefix).size());
                 if (value && hasEmptyElement(*value))
-                    add("The class path '" + *value + "' of " + (*list)[i].source.detail +
-                        " has an empty element, which the JVM takes for its working directory.");
+                    add({.key = list == &state_.options ? formats::info_key::JVMOptions
+                                                        : formats::info_key::JVMDefaultOptions,
+                         .entry = *value},
+                        "The class path '" + *value + "' of " + (*list)[i].source.detail +
+                            " has an empty element, which the JVM takes for its working "
+                            "directory.");
             }
     }
 
@@ -390,13 +425,13 @@ class Checker {
             return;
         const LinksLeaving found = findLinksLeaving(root.string(), kShown);
         for (const auto &[link, reached] : found.links)
-            add("The link " + link + " leads out of the bundle, to " + reached +
-                ": the bundle works only where that is.");
+            add({.entry = link}, "The link " + link + " leads out of the bundle, to " + reached +
+                                     ": the bundle works only where that is.");
         if (found.count > kShown)
             add(std::to_string(found.count - kShown) + " more links lead out of the bundle.");
         for (const auto &[folder, why] : found.unlisted)
-            add("The folder " + folder + " cannot be listed (" + why +
-                "): links in it that lead out of the bundle are not found.");
+            add({.entry = folder}, "The folder " + folder + " cannot be listed (" + why +
+                                       "): links in it that lead out of the bundle are not found.");
         if (found.unlistedCount > kShown)
             add(std::to_string(found.unlistedCount - kShown) + " more folders cannot be listed.");
     }
@@ -408,9 +443,10 @@ class Checker {
             return;
         std::string deployJar = sys::appendPathComponent(*home, "lib/deploy.jar");
         if (provider_.fileKind(deployJar) != FileKind::File)
-            add("JNLP mode needs " + deployJar +
-                ", which is not there: the JNLP launcher class lives in the deploy.jar of Java 8 "
-                "and older runtimes.");
+            add({.entry = deployJar}, "JNLP mode needs " + deployJar +
+                                          ", which is not there: the JNLP launcher class lives in "
+                                          "the deploy.jar of Java 8 "
+                                          "and older runtimes.");
     }
 
     void checkExecutable() {
@@ -418,7 +454,7 @@ class Checker {
             core::infoText(*info_, formats::info_key::CFBundleExecutable);
         std::string path = bundle() + "/Contents/MacOS/" + executable.value_or("");
         if (executable && (executable->empty() || provider_.fileKind(path) != FileKind::File))
-            add("CFBundleExecutable names " + path + ", which is not there.");
+            add({.entry = path}, "CFBundleExecutable names " + path + ", which is not there.");
         else if (!executable && provider_.fileKind(provider_.executablePath()) != FileKind::File)
             add("The bundle has no executable in " + bundle() + "/Contents/MacOS.");
     }
@@ -432,7 +468,8 @@ class Checker {
             return;
         std::optional<std::string> identifier = provider_.bundleIdentifier();
         if (!identifier) {
-            add("The bundle has no CFBundleIdentifier text, so the user's defaults for "
+            add({.key = formats::info_key::CFBundleIdentifier},
+                "The bundle has no CFBundleIdentifier text, so the user's defaults for "
                 "JVMDefaultOptions are not read.");
             return;
         }
@@ -475,33 +512,37 @@ class Checker {
         if (auto options = core::infoTextList(*info_, formats::info_key::JVMOptions))
             for (std::size_t i = 0; i < options->size(); ++i)
                 if (isBlank((*options)[i]))
-                    add("Entry " + std::to_string(i + 1) + " of JVMOptions is " +
-                        blankOption((*options)[i]));
+                    add({.key = formats::info_key::JVMOptions}, "Entry " + std::to_string(i + 1) +
+                                                                    " of JVMOptions is " +
+                                                                    blankOption((*options)[i]));
         if (auto defaults = core::infoTextDictionary(*info_, formats::info_key::JVMDefaultOptions))
             for (const auto &[key, value] : defaults->entries())
                 if (isBlank(*value.asString()))
-                    add("The JVMDefaultOptions entry " + key + " is " +
-                        blankOption(*value.asString()));
+                    add({.key = formats::info_key::JVMDefaultOptions, .entry = key},
+                        "The JVMDefaultOptions entry " + key + " is " +
+                            blankOption(*value.asString()));
     }
 
     void checkFailureTexts() {
         try {
             for (const char *key : formats::kFailureKeys)
                 if (provider_.localizedString(key) == key)
-                    add("The strings have no text for " + std::string(key) +
-                        ": a user would see the bare key.");
+                    add({.key = key}, "The strings have no text for " + std::string(key) +
+                                          ": a user would see the bare key.");
             for (const char *key : formats::kFormatFailureKeys) {
                 std::string text = provider_.localizedString(key);
                 if (text == key)
                     continue;
                 std::size_t count = countIntegerPlaceholders(text);
                 if (count == 0)
-                    add("The text of " + std::string(key) + " ('" + text +
-                        "') has no integer placeholder such as %d for the version.");
+                    add({.key = key},
+                        "The text of " + std::string(key) + " ('" + text +
+                            "') has no integer placeholder such as %d for the version.");
                 else if (count > 1)
-                    add("The text of " + std::string(key) + " ('" + text + "') has " +
-                        std::to_string(count) +
-                        " integer placeholders; only the first is filled with the version.");
+                    add({.key = key},
+                        "The text of " + std::string(key) + " ('" + text + "') has " +
+                            std::to_string(count) +
+                            " integer placeholders; only the first is filled with the version.");
             }
         } catch (const std::exception &unreadable) {
             add(unreadable.what());
@@ -513,13 +554,14 @@ class Checker {
     std::string bundlePath_;
     std::optional<formats::Dictionary> info_;
     std::optional<std::string> workingDirectory_;
-    std::vector<std::string> problems_;
+    std::vector<Problem> problems_;
+    const char *kind_ = "other";
+    std::optional<std::string> key_;
 };
 
 } // namespace
 
-std::vector<std::string> findProblems(const core::LaunchState &state,
-                                      platform::Platform &provider) {
+std::vector<Problem> findProblems(const core::LaunchState &state, platform::Platform &provider) {
     return Checker(state, provider).run();
 }
 

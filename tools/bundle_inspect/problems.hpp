@@ -9,6 +9,7 @@
 
 #include "core/launch_state.hpp"
 #include "platform/platform.hpp"
+#include "tools/bundle_inspect/report.hpp"
 
 #include <string>
 #include <vector>
@@ -16,6 +17,6 @@
 namespace inspect {
 
 // `state` is what the launch sequence left, however far it went.
-std::vector<std::string> findProblems(const core::LaunchState &state, platform::Platform &provider);
+std::vector<Problem> findProblems(const core::LaunchState &state, platform::Platform &provider);
 
 } // namespace inspect

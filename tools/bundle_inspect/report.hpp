@@ -37,6 +37,7 @@ struct RuntimeChoice {
     bool jrePreferred = false;
     bool jdkPreferred = false;
     std::optional<std::string> runtimePath;
+    std::optional<std::string> javaVersion; // JAVA_VERSION of the runtime's release file
     std::vector<CheckedPath> checkedPaths;
     std::vector<Probe> probes;
     std::vector<std::string> searchLog;
@@ -56,8 +57,37 @@ struct JnlpCopy {
     std::optional<std::string> error;
 };
 
+// Something wrong with the bundle that the launch may not stop for.
+struct Problem {
+    // What is wrong, in a word for scripts: "value-kind", "missing-jar",
+    // "missing-class-path-entry", "empty-class-path", "empty-class-path-element",
+    // "unused-key", "java-folder", "working-directory", "system-jar", "shadowed-jar",
+    // "link-out-of-bundle", "jnlp-runtime", "missing-executable", "user-defaults",
+    // "failure-text", "start-up-cache", "library", "launcher".
+    std::string kind;
+    std::optional<std::string> key;   // the Info.plist or strings key it is about
+    std::optional<std::string> entry; // the file, folder, link or value it is about
+    std::string text;                 // in words, as the text report shows it
+};
+
+// The start-up cache the JVM options name (-XX:AOTCache=, -XX:SharedArchiveFile=).
+struct StartUpCache {
+    std::string file;
+    std::string kind; // "AOT cache" or "class-data archive"
+    // "current"; "changed": a jar or the runtime changed since it was made; "left out":
+    // the launch leaves the option out, as the JVM could not use the file; "missing".
+    std::string state;
+    std::vector<std::string> why; // what changed, and why the launch leaves it out
+};
+
 struct Report {
     std::string bundlePath;
+    // The bundle's own texts: CFBundleName, CFBundleIdentifier,
+    // CFBundleShortVersionString and CFBundleVersion.
+    std::optional<std::string> name;
+    std::optional<std::string> identifier;
+    std::optional<std::string> version;
+    std::optional<std::string> build;
     std::string executablePath;
     std::optional<std::string> executablePlatforms; // absent when it cannot be read
     bool wouldLaunch = false;
@@ -75,11 +105,13 @@ struct Report {
     std::optional<JnlpCopy> jnlpCopy;
     std::vector<std::pair<std::string, std::optional<std::string>>> environmentChanges;
 
-    std::vector<std::string> problems;
+    std::optional<StartUpCache> startUpCache; // absent when no option names one
+    std::vector<Problem> problems;
     std::vector<std::string> log;
 };
 
 std::string textReport(const Report &report, bool withLog);
-std::string jsonReport(const Report &report);
+// The log is in the document only with `withLog`.
+std::string jsonReport(const Report &report, bool withLog);
 
 } // namespace inspect

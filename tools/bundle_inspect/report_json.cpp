@@ -28,6 +28,7 @@ json::Value runtimeValue(const RuntimeChoice &runtime) {
                         {"jrePreferred", runtime.jrePreferred},
                         {"jdkPreferred", runtime.jdkPreferred},
                         {"runtimePath", runtime.runtimePath},
+                        {"javaVersion", runtime.javaVersion},
                         {"checkedPaths", checked},
                         {"probes", probes},
                         {"searchLog", texts(runtime.searchLog)}};
@@ -43,7 +44,7 @@ json::Value libraryValue(const LibraryCheck &library) {
 
 } // namespace
 
-std::string jsonReport(const Report &report) {
+std::string jsonReport(const Report &report, bool withLog) {
     json::Array arguments;
     for (std::size_t i = 0; i < report.arguments.size(); ++i) {
         const ArgumentEntry &entry = report.arguments[i];
@@ -69,8 +70,25 @@ std::string jsonReport(const Report &report) {
                                 {"copy", report.jnlpCopy->copy},
                                 {"error", report.jnlpCopy->error}};
 
+    json::Array problems;
+    for (const Problem &problem : report.problems)
+        problems.push_back(json::Object{{"kind", problem.kind},
+                                        {"key", problem.key},
+                                        {"entry", problem.entry},
+                                        {"text", problem.text}});
+    json::Value cache;
+    if (report.startUpCache)
+        cache = json::Object{{"file", report.startUpCache->file},
+                             {"kind", report.startUpCache->kind},
+                             {"state", report.startUpCache->state},
+                             {"why", texts(report.startUpCache->why)}};
+
     json::Object document{
         {"bundle", report.bundlePath},
+        {"name", report.name},
+        {"identifier", report.identifier},
+        {"version", report.version},
+        {"build", report.build},
         {"executable", report.executablePath},
         {"executablePlatforms", report.executablePlatforms},
         {"wouldLaunch", report.wouldLaunch},
@@ -83,9 +101,11 @@ std::string jsonReport(const Report &report) {
         {"privilegedRelaunchScript", report.privilegedRelaunchScript},
         {"jnlpCopy", jnlpCopy},
         {"environment", environment},
-        {"problems", texts(report.problems)},
-        {"log", texts(report.log)},
+        {"startUpCache", cache},
+        {"problems", problems},
     };
+    if (withLog)
+        document.emplace_back("log", texts(report.log));
     return json::write(document);
 }
 

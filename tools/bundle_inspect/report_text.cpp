@@ -133,8 +133,8 @@ std::string textReport(const Report &report, bool withLog) {
     addSideEffects(out, report);
 
     out += "\nProblems (" + std::to_string(report.problems.size()) + ")\n";
-    for (const std::string &problem : report.problems)
-        out += "  - " + shown(problem) + "\n";
+    for (const Problem &problem : report.problems)
+        out += "  - " + shown(problem.text) + "\n";
     if (withLog) {
         out += "\nLog\n";
         for (const std::string &line : report.log)
