@@ -1,5 +1,5 @@
-// Steps 6 and 11: the bundle-path check, the library path entry, and the class path
-// in one of its three forms.
+// The class-path steps: the bundle-path check and the library path entry first, the
+// class path in one of its three forms after the options.
 #pragma once
 
 #include "core/launch_state.hpp"

@@ -1,4 +1,4 @@
-// Step 9 in JNLP mode: the runtime's JNLP launcher class, its fixed options and a
+// The main-class step in JNLP mode: the runtime's JNLP launcher class, its fixed options and a
 // private temporary copy of the bundle's JNLP file.
 #pragma once
 

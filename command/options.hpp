@@ -1,4 +1,4 @@
-// Steps 7, 8, 9 (outside JNLP mode) and 10: options, default options with the user's
+// The option steps: options, default options with the user's
 // overrides (and a start-up cache the JVM could not use left out), arguments, the JAR
 // launcher, the main class and its check.
 #pragma once

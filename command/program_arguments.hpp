@@ -1,5 +1,5 @@
-// Steps 13 and 14: the working copy of the program arguments with the optional
-// process-serial-number filter, and "$APP_ROOT" expanded in the environment.
+// The last steps before the argument vector: the working copy of the program arguments with the
+// optional process-serial-number filter, and "$APP_ROOT" expanded in the environment.
 #pragma once
 
 #include "core/launch_state.hpp"

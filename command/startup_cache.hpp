@@ -29,7 +29,7 @@ struct ObjectLayout {
 // alignment of 8 bytes).
 ObjectLayout objectLayoutOf(const std::vector<std::string> &options);
 
-// Part of step 7, after the options and the default options are read: each cache
+// In the option step, after the options and the default options are read: each cache
 // option of `options` whose file is not there, is not the file bundle-make listed in
 // <file>.inputs (by its size and sampled fingerprint), or, for an AOT cache, whose
 // layout this start's options change (the user's overrides of the default options,

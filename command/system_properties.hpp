@@ -1,4 +1,4 @@
-// Step 12: the launch-context system properties (standard folders, the user's home,
+// The launch-context system properties (standard folders, the user's home,
 // the sandbox flag, the modifier keys held now).
 #pragma once
 

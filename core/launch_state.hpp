@@ -44,17 +44,17 @@ struct LaunchState {
     int progargc = 0;
     char **progargv = nullptr;
 
-    // Step 1: bundle configuration.
+    // The bundle's configuration.
     formats::Dictionary info;
     std::string bundlePath;
 
-    // Step 2.
+    // The debug flag.
     bool isDebugging = false;
 
-    // Step 3.
+    // The working directory.
     std::string workingDirectory;
 
-    // Step 5: runtime selection and loading.
+    // Runtime selection and loading.
     std::optional<std::string> jvmRuntime; // the JVMRuntime value
     std::optional<std::string> jvmRequired;
     bool exactVersion = false;
@@ -71,12 +71,12 @@ struct LaunchState {
     void *libraryHandle = nullptr;
     JLILaunchFunction jliLaunch = nullptr;
 
-    // Steps 6 and 11: class path and library path.
+    // Class path and library path.
     std::string javaDirectory;
     std::optional<std::string> classPath;
     std::vector<Entry> systemArguments;
 
-    // Steps 7 to 9: options, default options, arguments, main class.
+    // Options, default options, arguments, main class.
     // The texts as given: "$APP_ROOT" and "$JVM_RUNTIME" are replaced only in the
     // argument vector.
     std::vector<Entry> options;
@@ -87,14 +87,14 @@ struct LaunchState {
     std::optional<Entry> mainClass;
     std::optional<std::string> jarLauncher;
 
-    // Step 9 in JNLP mode.
+    // JNLP mode's class path and private copy of the JNLP file.
     std::optional<std::string> appClassPath;
     std::optional<std::string> jnlpCopyPath;
 
-    // Step 13: the filtered working copy of the program arguments (same pointers).
+    // The filtered working copy of the program arguments (same pointers).
     std::vector<char *> programArguments;
 
-    // Step 15: the argument vector and the storage of the entries it copies. The
+    // The argument vector and the storage of the entries it copies. The
     // vector's argc entries are followed by one null pointer that argc does not count:
     // the runtime may hand the vector to execv, which needs it. `argumentEntries`
     // holds the same argc entries as texts, each with its source; both are filled

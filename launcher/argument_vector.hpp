@@ -1,4 +1,4 @@
-// Steps 15 and 16: the JVM's argument vector and the JLI_Launch call.
+// The JVM's argument vector and the JLI_Launch call: the launch's last two steps.
 #pragma once
 
 #include "core/launch_state.hpp"

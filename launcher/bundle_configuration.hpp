@@ -1,4 +1,4 @@
-// Steps 1 to 4 of a launch: the bundle's configuration, the debug flag and opening
+// The first steps of a launch: the bundle's configuration, the debug flag and opening
 // line, the working directory and the privileged relaunch.
 #pragma once
 

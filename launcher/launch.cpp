@@ -17,7 +17,7 @@ namespace launcher {
 
 namespace {
 
-// Step 9: JNLP mode puts in its own main class; otherwise one must be configured.
+// JNLP mode puts in its own main class; otherwise one must be configured.
 void applyJnlpModeOrCheckMainClass(core::LaunchState &state, platform::Platform &platform) {
     if (state.jnlpMode)
         command::applyJnlpMode(state, platform);
@@ -25,26 +25,26 @@ void applyJnlpModeOrCheckMainClass(core::LaunchState &state, platform::Platform 
         command::checkMainClass(state, platform);
 }
 
-// Steps 1 to 3, before the privileged relaunch (step 4).
+// The steps before the privileged relaunch.
 constexpr auto kConfigurationSteps = std::to_array<Step>({
-    readBundleConfiguration, // 1
-    readDebugFlag,           // 2
-    changeWorkingDirectory,  // 3
+    readBundleConfiguration,
+    readDebugFlag,
+    changeWorkingDirectory,
 });
 
-// Steps 5 to 15, after it: everything up to the JLI_Launch call.
+// The steps after it: everything up to the JLI_Launch call.
 constexpr auto kLaunchSteps = std::to_array<Step>({
-    runtime::selectAndLoadRuntime,       // 5
-    command::startClassPath,             // 6
-    command::readOptions,                // 7
-    command::readArgumentsAndMainClass,  // 8
-    applyJnlpModeOrCheckMainClass,       // 9
-    command::logMainClass,               // 10
-    command::assembleClassPath,          // 11
-    command::addLaunchContextProperties, // 12
-    command::filterProgramArguments,     // 13
-    command::expandEnvironment,          // 14
-    buildArgumentVector,                 // 15
+    runtime::selectAndLoadRuntime,
+    command::startClassPath,
+    command::readOptions,
+    command::readArgumentsAndMainClass,
+    applyJnlpModeOrCheckMainClass,
+    command::logMainClass,
+    command::assembleClassPath,
+    command::addLaunchContextProperties,
+    command::filterProgramArguments,
+    command::expandEnvironment,
+    buildArgumentVector,
 });
 
 } // namespace

@@ -18,7 +18,7 @@ int launch(char *commandName, int progargc, char **progargv, platform::Platform 
 // Called with each step just before it runs.
 using StepObserver = std::function<void(Step)>;
 
-// Steps 1 to 15: everything up to the JLI_Launch call, which is then ready in the
+// Every step up to the JLI_Launch call, which is then ready in the
 // state. False when the privileged relaunch succeeded and the launch ends there.
 // Tools that show what a bundle would launch run exactly this sequence, and can tell
 // by `beforeStep` which step did what.

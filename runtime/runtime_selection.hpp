@@ -1,4 +1,4 @@
-// Step 5: choose the runtime (in the bundle, or found on the system), load its
+// The runtime step: choose the runtime (in the bundle, or found on the system), load its
 // libjli and resolve JLI_Launch.
 #pragma once
 

@@ -44,12 +44,12 @@ struct CommandFixture {
         state.info.set(key, std::move(value));
     }
 
-    // Steps 6 to 11, the launch's own.
+    // From the class-path start to its assembly, the launch's own steps.
     void runClassPathAndOptionSteps() {
         launcher::runLaunchSteps(state, fake, command::startClassPath, command::assembleClassPath);
     }
 
-    // Steps 6 to 14.
+    // From the class-path start to the environment's expansion.
     void runAllSteps() {
         launcher::runLaunchSteps(state, fake, command::startClassPath, command::expandEnvironment);
     }
