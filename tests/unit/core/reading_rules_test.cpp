@@ -151,11 +151,12 @@ TEST(SubstituteInteger, FlagsWidthAndPrecisionAreHonouredAsPrintfWould) {
         for (const char *width : widths)
             for (const char *precision : precisions)
                 for (long long value : values) {
-                    const std::string spec = std::string(flag) + width + precision;
+                    const std::string conversion = std::string(flag) + width + precision;
                     char expected[64];
-                    std::snprintf(expected, sizeof expected, ("[%" + spec + "lld]").c_str(), value);
-                    EXPECT_EQ(core::substituteInteger("[%" + spec + "d]", value), expected)
-                        << "\"%" << spec << "d\" with " << value;
+                    std::snprintf(expected, sizeof expected, ("[%" + conversion + "lld]").c_str(),
+                                  value);
+                    EXPECT_EQ(core::substituteInteger("[%" + conversion + "d]", value), expected)
+                        << "\"%" << conversion << "d\" with " << value;
                 }
     const std::pair<const char *, const char *> cases[] = {
         {"Java %1$3d please", "Java   7 please"},
