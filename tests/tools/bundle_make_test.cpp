@@ -590,8 +590,11 @@ TEST_F(BundleMake, TellsOfEachLongStepUnlessQuiet) {
          {"--runtime", runtime},
          "bundle-make: copying the runtime [^\n]*/runtimes/jre\n"
          "bundle-make: done in [0-9]+\\.[0-9] s\n"},
+        // Warned of first: such a bundle works only here.
         {"mirrored",
          {"--runtime", runtime, "--link-runtime"},
+         "bundle-make: warning: --link-runtime places the runtime as links to [^\n]*/runtimes/jre: "
+         "the bundle works only on this machine[^\n]*\n"
          "bundle-make: mirroring the runtime [^\n]*\n"
          "bundle-make: done in [0-9]+\\.[0-9] s\n"},
         {"quiet", {"--runtime", runtime, "--quiet"}, ""},

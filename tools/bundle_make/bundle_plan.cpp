@@ -599,6 +599,11 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     if (!options.jnlp)
         checkWhatTheJarsNeed(options, checked);
     plan.linkRuntime = options.linkRuntime;
+    if (plan.linkRuntime)
+        plan.warnings.push_back("--link-runtime places the runtime as links to " +
+                                plan.runtime->folder.string() +
+                                ": the bundle works only on this machine. Leave it out to copy "
+                                "the runtime into the bundle.");
     plan.exactVersion = options.jnlp.has_value();
     checkInfoTexts(options);
     checked.documentTypes = parseFileTypes(options.fileTypes);
