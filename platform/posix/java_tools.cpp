@@ -1,6 +1,7 @@
 #include "platform/posix/java_tools.hpp"
 
 #include "formats/java_release.hpp"
+#include "formats/object_file/object_file.hpp"
 #include "sys/executable_search.hpp"
 #include "sys/whole_file.hpp"
 
@@ -148,6 +149,20 @@ bool matches(const JavaHome &home, const Requirement &requirement) {
     return requirement.orLater ? major >= requirement.major : major == requirement.major;
 }
 
+// Whether the home's libjli has a slice of the architecture, in the ELF words the
+// launcher passes on Linux (x86_64, aarch64, ...). A home whose library cannot be read
+// has none.
+bool hasSliceFor(const JavaHome &home, const std::string &architecture) {
+    for (const char *library :
+         {"/lib/libjli.so", "/lib/jli/libjli.so", "/lib/libjli.dylib", "/lib/jli/libjli.dylib"}) {
+        const object_file::Description found = object_file::describeObjectFile(home.path + library);
+        for (const object_file::Slice &slice : found.slices)
+            if (slice.architecture == architecture)
+                return true;
+    }
+    return false;
+}
+
 sys::ChildResult unable(const std::string &what) {
     sys::ChildResult result;
     result.exitStatus = 1;
@@ -163,8 +178,15 @@ const std::vector<std::string> &javaHomeFolders() {
     return folders;
 }
 
-sys::ChildResult answerJavaHome(const std::vector<std::string> &args,
+sys::ChildResult answerJavaHome(const std::vector<std::string> &allArgs,
                                 const std::vector<std::string> &folders) {
+    // java_home's architecture filter comes first: -a ARCH (or --arch ARCH).
+    std::optional<std::string> architecture;
+    std::vector<std::string> args = allArgs;
+    if (args.size() >= 2 && (args[0] == "-a" || args[0] == "--arch")) {
+        architecture = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     Requirement requirement;
     std::string asked = "any version";
     if (!args.empty()) {
@@ -188,10 +210,11 @@ sys::ChildResult answerJavaHome(const std::vector<std::string> &args,
     const JavaHome *best = nullptr;
     std::vector<JavaHome> homes = installedJdks(folders);
     for (const JavaHome &home : homes)
-        if (matches(home, requirement) && (!best || best->numbers < home.numbers))
+        if (matches(home, requirement) && (!architecture || hasSliceFor(home, *architecture)) &&
+            (!best || best->numbers < home.numbers))
             best = &home;
     if (!best)
-        return unable(asked);
+        return unable(architecture ? asked + " and architecture \"" + *architecture + "\"" : asked);
     sys::ChildResult result;
     result.exitStatus = 0;
     result.standardOutput = best->path + "\n";

@@ -23,13 +23,15 @@ inline constexpr const char *kDefaultJavaPath = "/usr/bin/java";
 // the Temurin container images' /opt/java.
 const std::vector<std::string> &javaHomeFolders();
 
-// What the java_home stand-in answers to `args` ("-v" and a version pattern such as
-// "1.17+", "1.17" or "17"; no arguments ask for any version): the real path of the
+// What the java_home stand-in answers to `allArgs` ("-v" and a version pattern such as
+// "1.17+", "1.17" or "17"; no arguments ask for any version; java_home's "-a ARCH"
+// before them takes only a JDK whose libjli has a slice of that architecture, in the
+// object format's words): the real path of the
 // newest JDK among the entries of `folders` whose major version matches, on standard
 // output; "Unable to find any JVMs matching version …" on standard error and exit
 // status 1 when none does. A JDK is a folder holding bin/java and bin/javac, whose
 // release file names its version.
-sys::ChildResult answerJavaHome(const std::vector<std::string> &args,
+sys::ChildResult answerJavaHome(const std::vector<std::string> &allArgs,
                                 const std::vector<std::string> &folders);
 
 // What the stand-in for the plug-in's `java -version` answers: for the system's

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -103,6 +104,32 @@ TEST(JavaHomeStandIn, AnswersWithTheNewestMatchingJdkOrUnable) {
             EXPECT_EQ(answer.exitStatus, 1);
         }
     }
+}
+
+// java_home's -a filter: only a JDK whose libjli has a slice of the architecture.
+TEST(JavaHomeStandIn, TheArchitectureFilterTakesOnlyAJdkWithASliceOfIt) {
+    TempDir dir;
+    const std::string jdk17 = makeHome(dir, "jvm/java-17-openjdk-amd64", "17.0.15");
+    const std::string jdk21 = makeHome(dir, "jvm/java-21-openjdk-arm64", "21.0.2");
+    makeHome(dir, "jvm/jdk-25-no-library", "25.0.1");
+    const auto library = [&](const std::string &home, const char *fixture) {
+        std::ifstream in(fs::path(BL_OBJECT_FILES) / fixture, std::ios::binary);
+        dir.write(fs::relative(home, dir.path()).string() + "/lib/libjli.so",
+                  std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    library(jdk17, "libjli-x86_64.so");
+    library(jdk21, "libjli-aarch64.so");
+    const std::vector<std::string> folders = {dir.str() + "/jvm"};
+    EXPECT_EQ(answerJavaHome({"-a", "x86_64", "-v", "1.17+"}, folders).standardOutput,
+              jdk17 + "\n");
+    EXPECT_EQ(answerJavaHome({"--arch", "aarch64", "-v", "1.17+"}, folders).standardOutput,
+              jdk21 + "\n");
+    EXPECT_EQ(answerJavaHome({"-a", "x86_64"}, folders).standardOutput, jdk17 + "\n");
+    const auto none = answerJavaHome({"-a", "ppc64", "-v", "1.17+"}, folders);
+    EXPECT_EQ(none.standardOutput, "");
+    EXPECT_EQ(none.standardError,
+              "Unable to find any JVMs matching version \"1.17+\" and architecture \"ppc64\".\n");
+    EXPECT_EQ(none.exitStatus, 1);
 }
 
 TEST(JavaHomeStandIn, ArgumentsItCannotReadAreUnable) {
