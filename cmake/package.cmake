@@ -4,15 +4,43 @@
 # binary before dpkg-shlibdeps), else from the list below; a JDK is only suggested,
 # since a bundle may carry its own runtime.
 set(CPACK_GENERATOR DEB)
+# The package's maintainer, as Debian's tools take it: -DBL_PACKAGE_MAINTAINER="Name
+# <address>", else DEBFULLNAME and DEBEMAIL from the environment, else the project's
+# own address.
+set(BL_PACKAGE_MAINTAINER "" CACHE STRING "The Debian package's Maintainer: Name <address>")
+if(NOT BL_PACKAGE_MAINTAINER)
+  if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+    set(BL_PACKAGE_MAINTAINER "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    set(BL_PACKAGE_MAINTAINER "bundle-launcher developers <bundle-launcher@example.org>")
+  endif()
+endif()
+# The changelog (compressed, as Debian installs it) and the copyright file, in
+# share/doc/bundle-launcher.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
+               ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
+               ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+find_program(BL_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
+  COMMAND ${BL_GZIP} -9nkf ${PROJECT_BINARY_DIR}/debian/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
+  COMMENT "Compressing the Debian changelog")
+add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/debian/changelog.gz ${PROJECT_BINARY_DIR}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_PACKAGE_NAME bundle-launcher)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "bundle-launcher developers <bundle-launcher@example.org>")
+set(CPACK_PACKAGE_CONTACT "${BL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "native launcher of application bundles whose application is written for Java")
+# Lines of at most 80 characters, as a Debian description's are.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "bundle-make makes an application bundle around a Java application in one command, "
-  "with the launcher as its executable. bundle-inspect shows what a bundle would "
-  "launch without launching it.")
+  "bundle-make makes an application bundle around a Java application in one\n"
+  "command, with the launcher as its executable, the jars, and a copy of a Java\n"
+  "runtime or a lean one made with jlink. bundle-inspect shows what a bundle\n"
+  "would launch, and what is wrong with it, without launching it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -547,10 +547,11 @@ Unprivileged unprivilegedRun(const Bundle &bundle) {
         return {{},
                 "the user nobody cannot reach the temporary folder through " + closed->string()};
     std::error_code error;
+    bool handed = true;
     for (auto it = fs::recursive_directory_iterator(bundle.temp().path(), error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error))
-        lchown(it->path().c_str(), kNobody, kNobody);
-    if (error || chown(bundle.temp().path().c_str(), kNobody, kNobody) != 0)
+        handed = lchown(it->path().c_str(), kNobody, kNobody) == 0 && handed;
+    if (error || !handed || chown(bundle.temp().path().c_str(), kNobody, kNobody) != 0)
         return {{}, "running as root, and the row's files cannot be handed to nobody"};
     const std::string id = std::to_string(kNobody);
     return {{"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"}, {}};

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::Not;
@@ -81,20 +83,27 @@ TEST(PackagedTools, AMovedInstallationFindsItsOwnLauncher) {
     expectWorkingInstallation({work / "moved"}, work);
 }
 
+// The .deb cpack makes of the build, in work/out; empty (with a failure) when none.
+fs::path packDebian(const fs::path &work) {
+    ToolRun packed = run({BL_PACKAGE_CPACK, "-G", "DEB", "--config",
+                          std::string(BL_PACKAGE_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                          (work / "out").string()});
+    EXPECT_EQ(packed.exitStatus, 0) << packed.describe();
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(work / "out", error))
+        if (entry.path().extension() == ".deb")
+            return entry.path();
+    ADD_FAILURE() << "no package made\n" << packed.describe();
+    return {};
+}
+
 TEST(PackagedTools, TheDebianPackageDependsOnLibplistAndWorksUnpacked) {
     if (!onPath("dpkg-deb"))
         GTEST_SKIP() << "dpkg-deb is not installed";
     testing_support::TempDir temp;
     const fs::path work = fs::canonical(temp.path());
-    ToolRun packed = run({BL_PACKAGE_CPACK, "-G", "DEB", "--config",
-                          std::string(BL_PACKAGE_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                          (work / "out").string()});
-    ASSERT_EQ(packed.exitStatus, 0) << packed.describe();
-    fs::path package;
-    for (const auto &entry : fs::directory_iterator(work / "out"))
-        if (entry.path().extension() == ".deb")
-            package = entry.path();
-    ASSERT_FALSE(package.empty()) << packed.describe();
+    const fs::path package = packDebian(work);
+    ASSERT_FALSE(package.empty());
 
     ToolRun depends = run({"dpkg-deb", "--field", package.string(), "Depends"});
     EXPECT_THAT(depends.standardOutput, HasSubstr("libplist3"));
@@ -105,6 +114,30 @@ TEST(PackagedTools, TheDebianPackageDependsOnLibplistAndWorksUnpacked) {
     ToolRun unpacked = run({"dpkg-deb", "-x", package.string(), (work / "root").string()});
     ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.describe();
     expectWorkingInstallation({work / "root/usr"}, work);
+}
+
+// What Debian asks of a package: a changelog and a copyright file, compressed manual
+// pages, the programs built with its hardening (bound at start, fortified calls),
+// and the maintainer the build was configured with.
+TEST(PackagedTools, TheDebianPackagePassesLintian) {
+    if (!onPath("dpkg-deb") || !onPath("lintian"))
+        GTEST_SKIP() << "dpkg-deb or lintian is not installed (tools/install-deps --tests)";
+    testing_support::TempDir temp;
+    const fs::path work = fs::canonical(temp.path());
+    const fs::path package = packDebian(work);
+    ASSERT_FALSE(package.empty());
+    ToolRun maintainer = run({"dpkg-deb", "--field", package.string(), "Maintainer"});
+    EXPECT_EQ(maintainer.standardOutput, std::string(BL_PACKAGE_MAINTAINER) + "\n");
+
+    // Informational tags too, where lintian tells of missing hardening.
+    ToolRun checked = run({"lintian", "--info", "--tag-display-limit", "0", package.string()});
+    std::vector<std::string> found;
+    std::istringstream lines(checked.standardOutput + checked.standardError);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("E: ") || line.starts_with("W: ") ||
+            line.find("hardening-") != std::string::npos)
+            found.push_back(line);
+    EXPECT_THAT(found, testing::IsEmpty()) << checked.describe();
 }
 
 } // namespace
