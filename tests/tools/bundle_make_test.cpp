@@ -761,6 +761,7 @@ TEST_F(BundleMake, RefusesBadInputAndLeavesNothingBehind) {
         {"a category not in Apple's list", add({"--category", "games-puzzle"}),
          "--category games-puzzle is not one of Apple's categories (public.app-category.NAME); "
          "near it: games."},
+        {"a misspelt category", add({"--category", "travl"}), "near it: travel."},
         {"a category far from all", add({"--category", "spreadsheets"}),
          "they are business, developer-tools,"},
         {"a minimum macOS that is no version", add({"--minimum-system-version", "Ventura"}),

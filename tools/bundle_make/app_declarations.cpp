@@ -175,9 +175,13 @@ std::string checkedCategory(const std::string &given) {
     std::string all;
     for (std::string_view category : kCategories) {
         all += (all.empty() ? "" : ", ") + std::string(category);
+        // One holds the other ("games" in "puzzle-games"), or they begin alike, as a
+        // misspelt name still does ("travl").
         const bool related =
-            !shortName.empty() && (category.find(shortName) != std::string_view::npos ||
-                                   shortName.find(category) != std::string_view::npos);
+            !shortName.empty() &&
+            (category.find(shortName) != std::string_view::npos ||
+             shortName.find(category) != std::string_view::npos ||
+             (shortName.size() >= 3 && category.starts_with(shortName.substr(0, 3))));
         if (related)
             near += (near.empty() ? "" : ", ") + std::string(category);
     }
