@@ -48,6 +48,11 @@ TEST(BundleArchive, UnpackedWithStandardToolsElsewhereIsTheBundleAndRuns) {
     temp.write("share/help/index.html", "<html/>");
     fs::create_symlink("help/index.html", root / "share/start.html");
     fs::create_directories(root / "share/empty");
+    // A name too long for a tar header's own fields, and a link target as long: the
+    // archive must carry both whole.
+    const std::string longName(120, 'n');
+    temp.write("share/deep/" + longName + ".txt", "long");
+    fs::create_symlink("deep/" + longName + ".txt", root / "share/long-link");
     temp.write("share/tool.sh", "#!/bin/sh\n");
     fs::permissions(root / "share/tool.sh", fs::perms(0750));
 
