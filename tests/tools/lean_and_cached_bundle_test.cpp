@@ -332,6 +332,41 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
     }
 }
 
+// --fast-start's options go before the packager's own, the cache is trained with them,
+// and a start with them uses it: the launch's check of the cache's object layout agrees
+// with what the JVM accepts.
+TEST_P(StartUpCache, FastStartTrainsTheCacheWithTheOptionsItStartsWith) {
+    fs::create_directories(root / "made");
+    std::vector<std::string> command = makeCommand(root / "made/Work.app");
+    command.insert(command.end(), {"--aot", "--fast-start", "--working-directory", "$APP_ROOT",
+                                   "--option", "-Xss2m"});
+    ToolRun made = run(command);
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    EXPECT_THAT(made.standardError, Not(HasSubstr("warning")));
+    fs::create_directories(root / "Applications");
+    const fs::path bundle = root / "Applications/Work.app";
+    fs::rename(root / "made/Work.app", bundle);
+
+    const std::vector<std::string> options = jvmOptions(bundle);
+    const std::vector<std::string> fastThenOwn = {"-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC",
+                                                  "-Xss2m"};
+    EXPECT_NE(std::search(options.begin(), options.end(), fastThenOwn.begin(), fastThenOwn.end()),
+              options.end())
+        << testing::PrintToString(options);
+
+    const fs::path log = root / "class-load.log";
+    const fs::path gcLog = root / "gc.log";
+    ToolRun started =
+        start(bundle, {{"_JAVA_OPTIONS", "-Xlog:class+load=info:file=" + log.string() +
+                                             " -Xlog:gc:file=" + gcLog.string()}});
+    ASSERT_EQ(started.exitStatus, 0) << started.describe();
+    EXPECT_EQ(started.standardOutput, kDesktopWorkOutput);
+    EXPECT_THAT(readFile(gcLog), HasSubstr("Using Serial"));
+    EXPECT_THAT(classSource(readFile(log), "DesktopWork"), HasSubstr("shared objects file"))
+        << "the application's class comes from the cache";
+    EXPECT_EQ(inspectedProblems(bundle), "");
+}
+
 TEST_P(StartUpCache, ATrainingRunThatFailsLeavesNothingBehind) {
     std::vector<std::string> command = makeCommand(root / "Work.app");
     // Without its arguments DesktopWork ends with an exception.

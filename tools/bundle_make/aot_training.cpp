@@ -98,6 +98,11 @@ formats::Array trainingOptions(const std::vector<std::string> &first, const form
 
 } // namespace
 
+const std::vector<std::string> &fastStartOptions() {
+    static const std::vector<std::string> options = {"-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC"};
+    return options;
+}
+
 TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime &runtime,
                           std::vector<std::string> jarNames) {
     TrainingPlan plan;

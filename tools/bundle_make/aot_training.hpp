@@ -27,6 +27,13 @@ struct TrainingPlan {
 inline constexpr const char *kAotCacheName = "Java.aot";
 inline constexpr const char *kClassDataArchiveName = "Java.jsa";
 
+// The JVM options --fast-start writes before the packager's own: only the first
+// compiler, whose code is ready soonest and slower at its peak, and the serial
+// collector, which starts least and runs the collection on one thread, pausing the
+// application longer on a large heap. A cache is trained with them, as it must be
+// used with the options it was made with.
+const std::vector<std::string> &fastStartOptions();
+
 struct TrainingRequest {
     std::vector<std::string> arguments;
     std::optional<std::string> seconds; // as given

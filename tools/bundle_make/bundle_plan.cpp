@@ -676,8 +676,13 @@ formats::Dictionary infoDictionary(const MakeOptions &options, const CheckedInpu
         info.set(formats::info_key::JVMJNLPLauncher, *checked.jnlp);
     if (!checked.jarLauncher && !checked.jnlp)
         info.set(formats::info_key::JVMClassPath, classPathOf(plan.javaFiles));
-    if (!options.options.empty())
-        info.set(formats::info_key::JVMOptions, textList(options.options));
+    // The fast-start options come first, so that a packager's own --option overrides them.
+    std::vector<std::string> jvmOptions;
+    if (options.fastStart)
+        jvmOptions = fastStartOptions();
+    jvmOptions.insert(jvmOptions.end(), options.options.begin(), options.options.end());
+    if (!jvmOptions.empty())
+        info.set(formats::info_key::JVMOptions, textList(jvmOptions));
     if (!options.defaultOptions.empty()) {
         formats::Dictionary defaults;
         for (const auto &[key, value] : options.defaultOptions)

@@ -84,6 +84,7 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--jlink", {}, flag(&MakeOptions::jlink)},
         {"--add-modules", repeated(&MakeOptions::addedModules), {}},
         {"--aot", {}, flag(&MakeOptions::aot)},
+        {"--fast-start", {}, flag(&MakeOptions::fastStart)},
         {"--training-argument", repeated(&MakeOptions::trainingArguments), {}},
         {"--training-seconds", single(&MakeOptions::trainingSeconds, "--training-seconds"), {}},
         {"--training-directory",
@@ -280,6 +281,13 @@ there that is on this machine but not given is refused (add it with --jar, or
                            cache; Java 17-23: a class-data archive, used when the
                            working directory is the bundle: --working-directory
                            '$APP_ROOT'); the run lasts until the application ends
+  --fast-start             for a command-line tool or another short run: start the
+                           JVM with only its first compiler and the serial collector
+                           (-XX:TieredStopAtLevel=1 -XX:+UseSerialGC, before the
+                           --option texts, which may override them), and train the
+                           --aot cache with them. A long-running application pays:
+                           its code runs slower once warm (often 2-5x on heavy
+                           computation) and each collection stops it on one thread
   --training-argument ARG  a program argument of that training run; repeatable
   --training-seconds N     end the training run after N seconds (for an application
                            that does not end by itself)

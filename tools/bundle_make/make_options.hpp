@@ -40,6 +40,7 @@ struct MakeOptions {
     bool jlink = false;
     std::vector<std::string> addedModules; // --add-modules, each a comma-separated list
     bool aot = false;
+    bool fastStart = false; // JVM options that trade peak speed for a short run's start
     std::vector<std::string> trainingArguments;
     std::optional<std::string> trainingSeconds;
     std::optional<std::string> trainingDirectory; // where the training run starts
