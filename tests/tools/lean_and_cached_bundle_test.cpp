@@ -84,6 +84,19 @@ std::uintmax_t treeSize(const fs::path &folder) {
     return size;
 }
 
+// How many resources of a jimage module file are compressed: each such resource starts
+// with the compressed-resource header's magic, 0xCAFEFAFA, in the image's (here little-
+// endian) byte order. An image linked without compression holds none.
+std::size_t compressedResources(const fs::path &image) {
+    const std::string bytes = readFile(image);
+    const std::string magic = "\xFA\xFA\xFE\xCA";
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(magic); at != std::string::npos;
+         at = bytes.find(magic, at + magic.size()))
+        ++count;
+    return count;
+}
+
 class PackagedWithJdk : public testing::TestWithParam<Jdk> {
   protected:
     void SetUp() override {
@@ -172,8 +185,10 @@ TEST_P(LeanRuntime, HoldsJustTheNeededModulesAndDoesDesktopWork) {
     EXPECT_THAT(release, Not(HasSubstr("java.desktop"))) << "a module no jar needs";
     for (const char *left : {"jmods", "include", "man"})
         EXPECT_FALSE(fs::exists(home / left)) << left;
-    EXPECT_TRUE(fs::is_regular_file(home / "lib/server/classes.jsa"))
-        << "the default class-data archive";
+    // Both default class-data archives: the second serves heaps of 32 GB and more.
+    for (const char *archive : {"classes.jsa", "classes_nocoops.jsa"})
+        EXPECT_TRUE(fs::is_regular_file(home / "lib/server" / archive)) << archive;
+    EXPECT_GT(compressedResources(home / "lib/modules"), 1000U) << "the module image is zipped";
     EXPECT_LT(treeSize(home) * 2, treeSize(*jdk));
     // Nothing in it depends on the build machine: every link stays inside the runtime.
     for (const auto &entry : fs::recursive_directory_iterator(home)) {
@@ -211,6 +226,57 @@ std::string classSource(const std::string &log, const std::string &name) {
         if (line.find(" " + name + " source: ") != std::string::npos)
             return line.substr(line.find(" source: ") + 9);
     return "(not loaded)";
+}
+
+// A lean runtime with the application's own cache: the cache serves from the zipped
+// module image, and when it cannot (gone, or a heap of 40 GB that turns compressed
+// object pointers off) the JVM still shares classes from a default archive.
+TEST_P(LeanRuntime, ServesItsCacheAndFallsBackToTheDefaultArchives) {
+    const fs::path bundle = root / "Work.app";
+    std::vector<std::string> command = makeCommand(bundle);
+    command.insert(command.end(), {"--jlink", "--aot", "--working-directory", "$APP_ROOT"});
+    ToolRun made = run(command);
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    const fs::path log = root / "class-load.log";
+    auto startLogged = [&](const std::string &options) {
+        fs::remove(log);
+        return start(bundle,
+                     {{"_JAVA_OPTIONS", options + " -Xlog:class+load=info:file=" + log.string()}});
+    };
+    const fs::path resources = bundle / "Contents/Resources";
+    const fs::path cache =
+        resources / (fs::exists(resources / "Java.aot") ? "Java.aot" : "Java.jsa");
+    struct Case {
+        const char *what;
+        std::string options;
+        bool removeCache;
+        bool applicationShared;
+    };
+    const Case cases[] = {
+        {"the cache in use", "", false, true},
+        {"a heap of 40 GB", "-Xmx40g", false, false},
+        {"no cache", "", true, false},
+        {"no cache and a heap of 40 GB", "-Xmx40g", true, false},
+    };
+    for (const Case &c : cases) {
+        if (c.removeCache)
+            fs::remove(cache);
+        ToolRun started = startLogged(c.options);
+        ASSERT_EQ(started.exitStatus, 0) << c.what << "\n" << started.describe();
+        EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << c.what;
+        const std::string loaded = readFile(log);
+        EXPECT_THAT(classSource(loaded, "java.lang.Object"), HasSubstr("shared objects file"))
+            << c.what;
+        // Java 17's archive holds the application's classes over the default archive,
+        // which it still maps with a large heap; a Java 24+ cache is left out then.
+        if (c.applicationShared) {
+            EXPECT_THAT(classSource(loaded, "DesktopWork"), HasSubstr("shared objects file"))
+                << c.what;
+        } else if (c.removeCache) {
+            EXPECT_THAT(classSource(loaded, "DesktopWork"), Not(HasSubstr("shared objects file")))
+                << c.what;
+        }
+    }
 }
 
 TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {

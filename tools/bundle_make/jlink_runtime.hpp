@@ -15,6 +15,7 @@ struct LeanRuntimePlan {
     RunnableRuntime jdk;
     std::vector<std::string> modules; // what jlink is given, in a stable order
     bool jlinkMakesClassData = false; // jlink has --generate-cds-archive
+    std::string compression;          // jlink's option for zipped resources
 };
 
 // Runs the JDK's own jdeps over the jars. Throws UsageError when the JDK has no jdeps
@@ -25,8 +26,9 @@ LeanRuntimePlan planLeanRuntime(const RunnableRuntime &jdk,
                                 const std::vector<std::filesystem::path> &jars,
                                 const std::vector<std::string> &addedModules);
 
-// Runs jlink into `home` (a folder that must not exist yet), generates the runtime's
-// default class-data archive and adds lib/jli/libjli.dylib for the launcher. Throws
+// Runs jlink into `home` (a folder that must not exist yet) with the module image
+// compressed, generates the runtime's default class-data archives (with compressed
+// object pointers and without) and adds lib/jli/libjli.dylib for the launcher. Throws
 // std::runtime_error with jlink's own message when it fails.
 void makeLeanRuntime(const LeanRuntimePlan &plan, const std::filesystem::path &home);
 
