@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <pwd.h>
 #include <thread>
 #include <unistd.h>
@@ -429,20 +430,26 @@ TEST(RecordingRuntime, ASecondRunOfMainFromInsideJLILaunchKeepsTheFirstArguments
         << result.describe();
 }
 
+// The privileged relaunch is never tried as root. Run as root, the launcher is made
+// another user who still owns the test's files, by a user namespace: the wrapper that
+// does so, none for a test run by another user, or nothing when root cannot make one.
+std::optional<std::vector<std::string>> wrapperForAnotherUserThanRoot() {
+    if (::geteuid() != 0)
+        return std::vector<std::string>{};
+    std::vector<std::string> wrapper = {"unshare", "--user", "--map-user=1000", "--map-group=1000"};
+    std::vector<std::string> probe = wrapper;
+    probe.push_back("true");
+    if (runProgram(probe, {}, "/").exitStatus != 0)
+        return std::nullopt;
+    return wrapper;
+}
+
 TEST(RecordingRuntime, ASecondRunOnTheRuntimesOwnThreadDoesNotAskForPrivilegesAgain) {
     // The macOS runtime runs main again on a thread of its own. That run comes after a
     // relaunch that failed (no pkexec here, or a refused prompt): it must not ask again.
-    std::vector<std::string> wrapper;
-    if (::geteuid() == 0) {
-        // As root the relaunch is never tried; a user namespace makes the launcher
-        // another user who still owns the test's files.
-        wrapper = {"unshare", "--user", "--map-user=1000", "--map-group=1000"};
-        std::vector<std::string> probe = wrapper;
-        probe.push_back("true");
-        if (runProgram(probe, {}, "/").exitStatus != 0)
-            GTEST_SKIP()
-                << "running as root and no user namespace can be made to run as another user";
-    }
+    const std::optional<std::vector<std::string>> wrapper = wrapperForAnotherUserThanRoot();
+    if (!wrapper)
+        GTEST_SKIP() << "running as root and no user namespace can be made to run as another user";
     Bundle bundle;
     bundle.installRecordingRuntime("jre");
     bundle.writeInfoPlist(plist({{"JVMRuntime", "jre"},
@@ -450,7 +457,7 @@ TEST(RecordingRuntime, ASecondRunOnTheRuntimesOwnThreadDoesNotAskForPrivilegesAg
                                  {"JVMRunPrivileged", true},
                                  {"JVMDebug", true}}));
     RunResult result =
-        bundle.run({.environment = {{"RECORDING_JLI_REENTER", "thread"}}, .wrapper = wrapper});
+        bundle.run({.environment = {{"RECORDING_JLI_REENTER", "thread"}}, .wrapper = *wrapper});
     EXPECT_EQ(result.exitStatus, 0) << result.describe();
     ASSERT_EQ(result.calls.size(), 2u) << result.describe();
     EXPECT_EQ(result.calls[1].launchCount, 2);
@@ -492,15 +499,9 @@ TEST(RecordingRuntime, ThePrivilegedCopyReachesTheDisplay) {
     // and runs its program as the real one does, with none of the caller's
     // environment; asked again by the copy (which is no more root than the first run),
     // it refuses, so the copy launches on the recording runtime.
-    std::vector<std::string> wrapper;
-    if (::geteuid() == 0) {
-        wrapper = {"unshare", "--user", "--map-user=1000", "--map-group=1000"};
-        std::vector<std::string> probe = wrapper;
-        probe.push_back("true");
-        if (runProgram(probe, {}, "/").exitStatus != 0)
-            GTEST_SKIP()
-                << "running as root and no user namespace can be made to run as another user";
-    }
+    const std::optional<std::vector<std::string>> wrapper = wrapperForAnotherUserThanRoot();
+    if (!wrapper)
+        GTEST_SKIP() << "running as root and no user namespace can be made to run as another user";
     Bundle bundle;
     bundle.installRecordingRuntime("jre");
     bundle.writeInfoPlist(
@@ -525,7 +526,7 @@ TEST(RecordingRuntime, ThePrivilegedCopyReachesTheDisplay) {
                         {"DISPLAY", ":7"},
                         {"XAUTHORITY", authority},
                         {"XDG_RUNTIME_DIR", "/run/user/1000"}},
-        .wrapper = wrapper,
+        .wrapper = *wrapper,
     });
     EXPECT_EQ(result.exitStatus, 0) << result.describe();
     EXPECT_TRUE(result.calls.empty()) << "the first run starts no JVM of its own";

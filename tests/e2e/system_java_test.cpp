@@ -7,6 +7,7 @@
 // /usr/bin/java still leads to it), and fixture homes made of a release file, stub
 // tools and a link to the real JDK's libjli.so, for versions this machine lacks.
 #include "harness.hpp"
+#include "support/java8_architecture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -243,14 +245,10 @@ TEST_F(SystemJava, JnlpModePicksOnlyTheExactMajorVersion) {
 // link to the build's JDK's, which then runs. The JRE probe follows the java on PATH,
 // so no private namespace is needed.
 TEST(SystemJava8, TheDefaultJava8LoadsFromItsArchitectureFolder) {
-#if defined(__x86_64__)
-    const std::string arch = "amd64";
-#elif defined(__aarch64__)
-    const std::string arch = "aarch64";
-#else
-    GTEST_SKIP() << "the JDK's name for this machine's architecture is not known to this test";
-    const std::string arch;
-#endif
+    const std::optional<std::string> java8Architecture = testing_support::java8ArchitectureName();
+    if (!java8Architecture)
+        GTEST_SKIP() << "the JDK's name for this machine's architecture is not known to this test";
+    const std::string &arch = *java8Architecture;
     if (!BuildPaths::jdkHome() || !BuildPaths::javaClasses())
         GTEST_SKIP() << "no JDK with javac was found when the tests were built";
     Bundle bundle;

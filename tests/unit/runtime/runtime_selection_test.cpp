@@ -5,6 +5,7 @@
 
 #include "core/launch_error.hpp"
 #include "support/fake_platform.hpp"
+#include "support/java8_architecture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -233,14 +234,10 @@ TEST_F(RuntimeSelection, Java8JdkLoadsFromItsJreFolder) {
 // A Linux Java 8 keeps its library under lib/<arch>/jli, arch as the JDK names the
 // machine; the later places' libraries are taken first, as for any runtime.
 TEST_F(RuntimeSelection, ALinuxJava8LoadsFromItsArchitectureFolder) {
-#if defined(__x86_64__)
-    const std::string arch = "amd64";
-#elif defined(__aarch64__)
-    const std::string arch = "aarch64";
-#else
-    GTEST_SKIP() << "the JDK's name for this machine's architecture is not known to this test";
-    const std::string arch;
-#endif
+    const std::optional<std::string> java8Architecture = testing_support::java8ArchitectureName();
+    if (!java8Architecture)
+        GTEST_SKIP() << "the JDK's name for this machine's architecture is not known to this test";
+    const std::string &arch = *java8Architecture;
     const std::string java8 = "lib/" + arch + "/jli/libjli.so";
     struct Case {
         const char *name;
