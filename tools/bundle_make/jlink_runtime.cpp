@@ -216,8 +216,8 @@ std::vector<std::string> serviceModules(int majorVersion) {
     return modules;
 }
 
-// The module image zipped: a third of its size (Ant on Temurin 25: 65 MB to 28 MB), at
-// no start-up cost that can be measured, with the start-up cache in use or not. Java 21
+// The module image zipped: a third of its size (Ant on Temurin 25: 65 MB to 28 MB), for
+// a few milliseconds of start-up at most, with the start-up cache in use or not. Java 21
 // and later name the zip level (zip-6 is what level 2 was); Java 17 knows 0, 1 and 2.
 std::string compressionOption(const std::string &plugins) {
     return plugins.find("zip-[0-9]") != std::string::npos ? "--compress=zip-6" : "--compress=2";

@@ -274,10 +274,11 @@ there that is on this machine but not given is refused (add it with --jar, or
   --jlink                  place a lean runtime instead of the whole --runtime JDK:
                            jlink with the modules the jars need (found by the JDK's
                            jdeps) and those desktop work loads as services, its
-                           module image zipped (no slower to start), and both of the
-                           JDK's default class-data archives, which serve when the
-                           --aot cache cannot (the second, 11-15 MB, for heaps of 32
-                           GB and more, which would start 1.5-2 times as slow)
+                           module image zipped (a third smaller, a few ms slower to
+                           start at most), and both of the JDK's default class-data
+                           archives, which serve when the --aot cache cannot (the
+                           second, 11-15 MB, for heaps of 32 GB and more, which
+                           would start 1.5-2 times as slow without it)
   --add-modules M,N        modules to add to the lean runtime, such as those loaded
                            by reflection; repeatable
   --aot                    run the application once from the new bundle and keep what
