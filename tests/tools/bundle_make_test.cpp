@@ -184,6 +184,51 @@ TEST_F(BundleMake, MakesABundleThatStartsOnTheMachinesJdk) {
     EXPECT_EQ(inspectedArguments(parseJson(inspected.standardOutput)), dumped);
 }
 
+// --fast-start's options come before the packager's, and its collector is left out
+// when the packager names one: the JVM refuses to start with two.
+TEST_F(BundleMake, FastStartLeavesTheCollectorToAPackagerWhoNamesOne) {
+    auto helloJar = BuildPaths::helloJar();
+    auto jdk = BuildPaths::jdkHome();
+    if (!helloJar || !jdk)
+        GTEST_SKIP() << "no JDK with javac in this build";
+    struct Case {
+        std::vector<std::string> given;
+        const char *options;
+    };
+    const Case cases[] = {
+        {{}, "[-XX:TieredStopAtLevel=1 | -XX:+UseSerialGC]"},
+        {{"--option", "-Xss2m"}, "[-XX:TieredStopAtLevel=1 | -XX:+UseSerialGC | -Xss2m]"},
+        {{"--option", "-XX:+UseParallelGC"}, "[-XX:TieredStopAtLevel=1 | -XX:+UseParallelGC]"},
+        {{"--default-option", "gc=-XX:+UseG1GC"}, "[-XX:TieredStopAtLevel=1]"},
+    };
+    for (const Case &c : cases) {
+        const fs::path bundle = root / "Hello.app";
+        std::vector<std::string> command = {BuildPaths::bundleMake(),
+                                            "--name",
+                                            "Hello",
+                                            "--identifier",
+                                            "org.example.hello",
+                                            "--jar",
+                                            *helloJar,
+                                            "--main-class",
+                                            "Hello",
+                                            "--runtime",
+                                            *jdk,
+                                            "--link-runtime",
+                                            "--fast-start",
+                                            "--replace",
+                                            "--output",
+                                            bundle.string()};
+        command.insert(command.end(), c.given.begin(), c.given.end());
+        ToolRun made = run(command);
+        ASSERT_EQ(made.exitStatus, 0) << made.describe();
+        EXPECT_EQ(infoValue(readInfo(bundle), "JVMOptions"), c.options) << c.options;
+        ToolRun launched =
+            run({(bundle / "Contents/MacOS/Hello").string()}, isolatedEnvironment(root / "home"));
+        EXPECT_EQ(launched.exitStatus, 0) << c.options << "\n" << launched.describe();
+    }
+}
+
 // A command-line tool takes its file arguments from the folder it is started in, after
 // the bundle has moved as well; bundle-inspect sees nothing wrong with that.
 TEST_F(BundleMake, KeepsTheFolderTheApplicationIsStartedFrom) {

@@ -98,8 +98,10 @@ formats::Array trainingOptions(const std::vector<std::string> &first, const form
 
 } // namespace
 
-const std::vector<std::string> &fastStartOptions() {
-    static const std::vector<std::string> options = {"-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC"};
+std::vector<std::string> fastStartOptions(bool collectorChosen) {
+    std::vector<std::string> options = {"-XX:TieredStopAtLevel=1"};
+    if (!collectorChosen)
+        options.emplace_back("-XX:+UseSerialGC");
     return options;
 }
 

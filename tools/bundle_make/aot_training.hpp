@@ -31,8 +31,9 @@ inline constexpr const char *kClassDataArchiveName = "Java.jsa";
 // compiler, whose code is ready soonest and slower at its peak, and the serial
 // collector, which starts least and runs the collection on one thread, pausing the
 // application longer on a large heap. A cache is trained with them, as it must be
-// used with the options it was made with.
-const std::vector<std::string> &fastStartOptions();
+// used with the options it was made with (a Java 24+ cache serves a start with another
+// collector or compiler too). Without the collector when the packager names one.
+std::vector<std::string> fastStartOptions(bool collectorChosen);
 
 struct TrainingRequest {
     std::vector<std::string> arguments;

@@ -626,6 +626,17 @@ CheckedInputs checkInputs(const MakeOptions &options, const fs::path &defaultLau
     return checked;
 }
 
+// The JVM refuses to start when given two collectors, so --fast-start leaves the
+// collector to a packager who names one.
+bool packagerChoosesCollector(const MakeOptions &options) {
+    auto choosesCollector = [](const std::string &option) {
+        return option.starts_with("-XX:+Use") && option.ends_with("GC");
+    };
+    return std::any_of(options.options.begin(), options.options.end(), choosesCollector) ||
+           std::any_of(options.defaultOptions.begin(), options.defaultOptions.end(),
+                       [&](const auto &entry) { return choosesCollector(entry.second); });
+}
+
 formats::Array textList(const std::vector<std::string> &texts) {
     return formats::Array(texts.begin(), texts.end());
 }
@@ -679,7 +690,7 @@ formats::Dictionary infoDictionary(const MakeOptions &options, const CheckedInpu
     // The fast-start options come first, so that a packager's own --option overrides them.
     std::vector<std::string> jvmOptions;
     if (options.fastStart)
-        jvmOptions = fastStartOptions();
+        jvmOptions = fastStartOptions(packagerChoosesCollector(options));
     jvmOptions.insert(jvmOptions.end(), options.options.begin(), options.options.end());
     if (!jvmOptions.empty())
         info.set(formats::info_key::JVMOptions, textList(jvmOptions));

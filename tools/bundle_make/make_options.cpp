@@ -289,11 +289,12 @@ there that is on this machine but not given is refused (add it with --jar, or
   --fast-start             for a command-line tool or another short run: start the
                            JVM with only its first compiler and the serial collector
                            (-XX:TieredStopAtLevel=1 -XX:+UseSerialGC, before the
-                           --option texts, which may override them), and train the
-                           --aot cache with them. A long-running application pays:
-                           its code runs slower once warm (1.5-2.5x as long on
-                           maps, sorting and strings) and each collection stops it
-                           on one thread
+                           --option texts, which may override them; no collector
+                           when an --option or --default-option names one), and
+                           train the --aot cache with them. A long-running
+                           application pays: its code runs slower once warm
+                           (1.5-2.5x as long on maps, sorting and strings) and each
+                           collection stops it on one thread
   --training-argument ARG  a program argument of that training run; repeatable
   --training-seconds N     end the training run after N seconds (for an application
                            that does not end by itself)
