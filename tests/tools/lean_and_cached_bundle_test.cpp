@@ -2,6 +2,7 @@
 // machine's JDK 17 and, where it is installed, Temurin 25: the bundles they make do
 // desktop work that needs service-loaded modules, start with the cache after being
 // moved, and start without it when it is stale or gone, their output their own.
+#include "build_kind.hpp"
 #include "formats/plist_reader.hpp"
 #include "jar_writer.hpp"
 #include "json_reader.hpp"
@@ -232,6 +233,15 @@ std::string classSource(const std::string &log, const std::string &name) {
 // module image, and when it cannot (gone, or a heap of 40 GB that turns compressed
 // object pointers off) the JVM still shares classes from a default archive.
 TEST_P(LeanRuntime, ServesItsCacheAndFallsBackToTheDefaultArchives) {
+    // Java 17's libjimage finds libzip, which inflates the zipped module image, by
+    // dlopen of its bare name, relying on its own run path. Under AddressSanitizer the
+    // interceptor makes that dlopen the program's, which searches only the system's
+    // folders: when a start reaches a zipped resource before libzip is loaded (as the
+    // archives here make it do), the JVM calls a null inflater. A launcher without
+    // the sanitizers is not affected, and this test runs in every other build.
+    if (tools_test::kSanitizedBuild && std::string(GetParam().label) == "jdk17")
+        GTEST_SKIP() << "under AddressSanitizer Java 17's libjimage cannot find libzip by "
+                        "its run path, so its zipped module image cannot be read";
     const fs::path bundle = root / "Work.app";
     std::vector<std::string> command = makeCommand(bundle);
     command.insert(command.end(), {"--jlink", "--aot", "--working-directory", "$APP_ROOT"});
