@@ -1,6 +1,7 @@
 #include "sys/file_copy.hpp"
 
 #include "sys/file_descriptor.hpp"
+#include "sys/regular_file.hpp"
 #include "sys/retry_interrupted.hpp"
 #include "sys/write_all.hpp"
 
@@ -55,18 +56,20 @@ std::optional<std::string> copyToNewFile(const std::string &from, const std::str
     // Opened without blocking, so that a FIFO in the file's place cannot stall the
     // launch in open, and copied only when what was opened is a regular file: a device
     // such as /dev/zero would never end.
-    FileDescriptor source(
-        retryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
-    if (!source.valid())
-        return sourceError(from, errno);
-    struct stat info;
-    if (::fstat(source.get(), &info) != 0)
-        return sourceError(from, errno);
-    if (S_ISDIR(info.st_mode))
+    const OpenedFile opened = openRegularFile(from);
+    switch (opened.status) {
+    case OpenedFile::Status::Opened:
+        break;
+    case OpenedFile::Status::Missing:
+    case OpenedFile::Status::Failed:
+        return sourceError(from, opened.error);
+    case OpenedFile::Status::Folder:
         return "The file " + quoted(from) + " couldn\u2019t be copied because it is a folder.";
-    if (!S_ISREG(info.st_mode))
+    case OpenedFile::Status::NotRegular:
         return "The file " + quoted(from) +
                " couldn\u2019t be copied because it is not a regular file.";
+    }
+    const FileDescriptor &source = opened.descriptor;
 
     // The destination is always a new file of this user's own: nothing already at the
     // path (a file, or a link planted in a shared temporary folder) is followed or

@@ -1,11 +1,10 @@
 #include "sys/file_ends.hpp"
 
 #include "sys/file_descriptor.hpp"
+#include "sys/regular_file.hpp"
 #include "sys/retry_interrupted.hpp"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -32,13 +31,12 @@ std::optional<std::string> readAt(int fd, std::uintmax_t offset, std::size_t len
 } // namespace
 
 std::optional<FileEnds> readFileEnds(const std::string &path, std::size_t count) {
-    FileDescriptor fd(
-        retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
-    struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.status != OpenedFile::Status::Opened)
         return std::nullopt;
+    const FileDescriptor &fd = opened.descriptor;
     FileEnds ends;
-    ends.size = static_cast<std::uintmax_t>(info.st_size);
+    ends.size = opened.size;
     const std::size_t headLength =
         static_cast<std::size_t>(std::min<std::uintmax_t>(count, ends.size));
     const std::size_t tailLength =

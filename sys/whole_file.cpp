@@ -1,14 +1,13 @@
 #include "sys/whole_file.hpp"
 
 #include "sys/file_descriptor.hpp"
+#include "sys/regular_file.hpp"
 #include "sys/retry_interrupted.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -32,22 +31,21 @@ WholeFile tooLarge(std::size_t limit) {
 // Reads the regular file at `path`: no more than `length` bytes when `wholeOnly` is
 // false, and when it is true the whole file or, past `length` bytes, a refusal.
 WholeFile readRegularFile(const std::string &path, std::size_t length, bool wholeOnly) {
-    FileDescriptor fd(retryInterrupted(
-        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
-    if (!fd.valid()) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return notRead(WholeFile::Status::Missing, std::strerror(error));
-        return unreadable(error);
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return unreadable(errno);
-    if (S_ISDIR(info.st_mode))
+    OpenedFile opened = openRegularFile(path);
+    switch (opened.status) {
+    case OpenedFile::Status::Opened:
+        break;
+    case OpenedFile::Status::Missing:
+        return notRead(WholeFile::Status::Missing, std::strerror(opened.error));
+    case OpenedFile::Status::Folder:
         return unreadable(EISDIR);
-    if (!S_ISREG(info.st_mode))
+    case OpenedFile::Status::NotRegular:
         return notRead(WholeFile::Status::Unreadable, "Not a regular file");
-    const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+    case OpenedFile::Status::Failed:
+        return unreadable(opened.error);
+    }
+    const FileDescriptor fd = std::move(opened.descriptor);
+    const std::uint64_t size = opened.size;
     if (wholeOnly && size > length)
         return tooLarge(length);
     WholeFile file;

@@ -3,6 +3,7 @@
 #include "formats/cache_inputs_list.hpp"
 #include "sys/file_descriptor.hpp"
 #include "sys/file_ends.hpp"
+#include "sys/regular_file.hpp"
 #include "sys/retry_interrupted.hpp"
 #include "sys/whole_file.hpp"
 #include "tools/bundle_files/new_file.hpp"
@@ -11,11 +12,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -43,22 +42,25 @@ constexpr std::uint64_t kLargestInput = std::uint64_t{4} << 30;
 // read no further than kLargestInput, so that a link in the bundle to a device, a FIFO
 // or a file of the system that never ends costs nothing.
 std::optional<Fingerprint> fingerprintOf(const fs::path &file, std::string &why) {
-    sys::FileDescriptor fd(sys::retryInterrupted(
-        [&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
-    struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
-        why = std::strerror(errno);
+    const sys::OpenedFile opened = sys::openRegularFile(file.string());
+    switch (opened.status) {
+    case sys::OpenedFile::Status::Opened:
+        break;
+    case sys::OpenedFile::Status::Missing:
+    case sys::OpenedFile::Status::Failed:
+        why = std::strerror(opened.error);
         return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    case sys::OpenedFile::Status::Folder:
+    case sys::OpenedFile::Status::NotRegular:
         why = "not a regular file";
         return std::nullopt;
     }
+    const sys::FileDescriptor &fd = opened.descriptor;
     formats::Fnv1a hash;
     std::uintmax_t size = 0;
     char buffer[1 << 16];
     for (;;) {
-        if (static_cast<std::uint64_t>(info.st_size) > kLargestInput || size > kLargestInput) {
+        if (opened.size > kLargestInput || size > kLargestInput) {
             why = "larger than " + sys::sizeLimitText(kLargestInput);
             return std::nullopt;
         }
