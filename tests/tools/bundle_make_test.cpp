@@ -185,21 +185,40 @@ TEST_F(BundleMake, MakesABundleThatStartsOnTheMachinesJdk) {
 }
 
 // --fast-start's options come before the packager's, and its collector is left out
-// when the packager names one: the JVM refuses to start with two.
-TEST_F(BundleMake, FastStartLeavesTheCollectorToAPackagerWhoNamesOne) {
+// when the packager names one (the JVM refuses to start with two) and for Java 17,
+// whose serial collector cannot take the objects of its class-data archive.
+TEST_F(BundleMake, FastStartLeavesTheCollectorToAPackagerWhoNamesOneAndToJava17) {
     auto helloJar = BuildPaths::helloJar();
     auto jdk = BuildPaths::jdkHome();
     if (!helloJar || !jdk)
         GTEST_SKIP() << "no JDK with javac in this build";
+    // The build's JDK under a release file of another version: which version the
+    // runtime says it is decides, and the bundle still starts.
+    auto runtimeSaying = [&](const std::string &version) {
+        const fs::path home = root / ("runtime-" + version);
+        fs::create_directories(home);
+        for (const auto &entry : fs::directory_iterator(*jdk))
+            if (entry.path().filename() != "release")
+                fs::create_symlink(entry.path(), home / entry.path().filename());
+        std::ofstream(home / "release") << "JAVA_VERSION=\"" << version << "\"\n";
+        return home.string();
+    };
+    const std::string java17 = runtimeSaying("17.0.15");
+    const std::string java25 = runtimeSaying("25.0.1");
     struct Case {
+        const std::string &runtime;
         std::vector<std::string> given;
         const char *options;
     };
     const Case cases[] = {
-        {{}, "[-XX:TieredStopAtLevel=1 | -XX:+UseSerialGC]"},
-        {{"--option", "-Xss2m"}, "[-XX:TieredStopAtLevel=1 | -XX:+UseSerialGC | -Xss2m]"},
-        {{"--option", "-XX:+UseParallelGC"}, "[-XX:TieredStopAtLevel=1 | -XX:+UseParallelGC]"},
-        {{"--default-option", "gc=-XX:+UseG1GC"}, "[-XX:TieredStopAtLevel=1]"},
+        {java25, {}, "[-XX:TieredStopAtLevel=1 | -XX:+UseSerialGC]"},
+        {java25, {"--option", "-Xss2m"}, "[-XX:TieredStopAtLevel=1 | -XX:+UseSerialGC | -Xss2m]"},
+        {java25,
+         {"--option", "-XX:+UseParallelGC"},
+         "[-XX:TieredStopAtLevel=1 | -XX:+UseParallelGC]"},
+        {java25, {"--default-option", "gc=-XX:+UseG1GC"}, "[-XX:TieredStopAtLevel=1]"},
+        {java17, {}, "[-XX:TieredStopAtLevel=1]"},
+        {java17, {"--option", "-XX:+UseSerialGC"}, "[-XX:TieredStopAtLevel=1 | -XX:+UseSerialGC]"},
     };
     for (const Case &c : cases) {
         const fs::path bundle = root / "Hello.app";
@@ -213,7 +232,7 @@ TEST_F(BundleMake, FastStartLeavesTheCollectorToAPackagerWhoNamesOne) {
                                             "--main-class",
                                             "Hello",
                                             "--runtime",
-                                            *jdk,
+                                            c.runtime,
                                             "--link-runtime",
                                             "--fast-start",
                                             "--replace",
@@ -229,8 +248,6 @@ TEST_F(BundleMake, FastStartLeavesTheCollectorToAPackagerWhoNamesOne) {
     }
 }
 
-// A command-line tool takes its file arguments from the folder it is started in, after
-// the bundle has moved as well; bundle-inspect sees nothing wrong with that.
 TEST_F(BundleMake, KeepsTheFolderTheApplicationIsStartedFrom) {
     auto helloJar = BuildPaths::helloJar();
     auto jdk = BuildPaths::jdkHome();

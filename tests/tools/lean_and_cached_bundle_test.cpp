@@ -423,9 +423,12 @@ TEST_P(StartUpCache, FastStartTrainsTheCacheWithTheOptionsItStartsWith) {
     const fs::path bundle = root / "Applications/Work.app";
     fs::rename(root / "made/Work.app", bundle);
 
+    // Java 17's serial collector cannot take the archived objects, so Java 17 keeps G1.
+    const bool serial = std::string(GetParam().label) != "jdk17";
     const std::vector<std::string> options = jvmOptions(bundle);
-    const std::vector<std::string> fastThenOwn = {"-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC",
-                                                  "-Xss2m"};
+    std::vector<std::string> fastThenOwn = {"-XX:TieredStopAtLevel=1", "-Xss2m"};
+    if (serial)
+        fastThenOwn.insert(fastThenOwn.begin() + 1, "-XX:+UseSerialGC");
     EXPECT_NE(std::search(options.begin(), options.end(), fastThenOwn.begin(), fastThenOwn.end()),
               options.end())
         << testing::PrintToString(options);
@@ -437,7 +440,7 @@ TEST_P(StartUpCache, FastStartTrainsTheCacheWithTheOptionsItStartsWith) {
                                              " -Xlog:gc:file=" + gcLog.string()}});
     ASSERT_EQ(started.exitStatus, 0) << started.describe();
     EXPECT_EQ(started.standardOutput, kDesktopWorkOutput);
-    EXPECT_THAT(readFile(gcLog), HasSubstr("Using Serial"));
+    EXPECT_THAT(readFile(gcLog), HasSubstr(serial ? "Using Serial" : "Using G1"));
     EXPECT_THAT(classSource(readFile(log), "DesktopWork"), HasSubstr("shared objects file"))
         << "the application's class comes from the cache";
     EXPECT_EQ(inspectedProblems(bundle), "");

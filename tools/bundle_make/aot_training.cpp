@@ -98,9 +98,10 @@ formats::Array trainingOptions(const std::vector<std::string> &first, const form
 
 } // namespace
 
-std::vector<std::string> fastStartOptions(bool collectorChosen) {
+std::vector<std::string> fastStartOptions(bool collectorChosen, std::optional<int> runtimeVersion) {
+    constexpr int kFirstSerialWithArchivedObjects = 18;
     std::vector<std::string> options = {"-XX:TieredStopAtLevel=1"};
-    if (!collectorChosen)
+    if (!collectorChosen && runtimeVersion && *runtimeVersion >= kFirstSerialWithArchivedObjects)
         options.emplace_back("-XX:+UseSerialGC");
     return options;
 }

@@ -32,8 +32,11 @@ inline constexpr const char *kClassDataArchiveName = "Java.jsa";
 // collector, which starts least and runs the collection on one thread, pausing the
 // application longer on a large heap. A cache is trained with them, as it must be
 // used with the options it was made with (a Java 24+ cache serves a start with another
-// collector or compiler too). Without the collector when the packager names one.
-std::vector<std::string> fastStartOptions(bool collectorChosen);
+// collector or compiler too). Without the collector when the packager names one, and
+// unless the runtime is known to be Java 18 or later: Java 17's serial collector
+// cannot take the objects its class-data archive holds, so the JVM builds its module
+// graph anew at every start, which costs more than the collector saves.
+std::vector<std::string> fastStartOptions(bool collectorChosen, std::optional<int> runtimeVersion);
 
 struct TrainingRequest {
     std::vector<std::string> arguments;

@@ -11,6 +11,7 @@
 #include "tools/bundle_make/jar_dependencies.hpp"
 #include "tools/bundle_make/main_class_check.hpp"
 #include "tools/bundle_make/replaceable_bundle.hpp"
+#include "tools/bundle_make/runnable_runtime.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
 #include <algorithm>
@@ -690,7 +691,9 @@ formats::Dictionary infoDictionary(const MakeOptions &options, const CheckedInpu
     // The fast-start options come first, so that a packager's own --option overrides them.
     std::vector<std::string> jvmOptions;
     if (options.fastStart)
-        jvmOptions = fastStartOptions(packagerChoosesCollector(options));
+        jvmOptions = fastStartOptions(
+            packagerChoosesCollector(options),
+            checked.plan.runtime ? runtimeMajorVersion(*checked.plan.runtime) : std::nullopt);
     jvmOptions.insert(jvmOptions.end(), options.options.begin(), options.options.end());
     if (!jvmOptions.empty())
         info.set(formats::info_key::JVMOptions, textList(jvmOptions));

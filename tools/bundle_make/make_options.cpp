@@ -290,8 +290,10 @@ there that is on this machine but not given is refused (add it with --jar, or
                            JVM with only its first compiler and the serial collector
                            (-XX:TieredStopAtLevel=1 -XX:+UseSerialGC, before the
                            --option texts, which may override them; no collector
-                           when an --option or --default-option names one), and
-                           train the --aot cache with them. A long-running
+                           when an --option or --default-option names one or the
+                           runtime is Java 17, whose serial collector would build
+                           the module graph anew at each start), and train the
+                           --aot cache with them. A long-running
                            application pays: its code runs slower once warm
                            (1.5-2.5x as long on maps, sorting and strings) and each
                            collection stops it on one thread

@@ -28,7 +28,21 @@ std::optional<std::string> releaseVersion(const fs::path &release, const std::st
     return formats::javaReleaseVersion(file.bytes);
 }
 
+fs::path runtimeHome(const RuntimeSource &runtime) {
+    return runtime.hasContentsHome ? runtime.folder / "Contents/Home" : runtime.folder;
+}
+
 } // namespace
+
+std::optional<int> runtimeMajorVersion(const RuntimeSource &runtime) {
+    const sys::WholeFile file =
+        sys::readFileStart((runtimeHome(runtime) / formats::kJavaReleaseFile).string(),
+                           formats::kJavaReleaseReadLength);
+    if (!file.read())
+        return std::nullopt;
+    const int major = core::extractMajorVersion(formats::javaReleaseVersion(file.bytes));
+    return major > 0 ? std::optional<int>(major) : std::nullopt;
+}
 
 void checkRunsHere(const fs::path &program, const std::string &what, const std::string &needer) {
     const object_file::Description description = object_file::describeObjectFile(program);
@@ -45,7 +59,7 @@ void checkRunsHere(const fs::path &program, const std::string &what, const std::
 
 RunnableRuntime examineRunnableRuntime(const RuntimeSource &runtime, const std::string &needer) {
     RunnableRuntime runnable;
-    runnable.home = runtime.hasContentsHome ? runtime.folder / "Contents/Home" : runtime.folder;
+    runnable.home = runtimeHome(runtime);
     const fs::path java = runnable.home / "bin/java";
     std::error_code error;
     if (!fs::is_regular_file(java, error))
