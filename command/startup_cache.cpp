@@ -4,6 +4,7 @@
 #include "core/debug_log.hpp"
 #include "core/info_values.hpp"
 #include "formats/cache_inputs_list.hpp"
+#include "formats/class_data_archive.hpp"
 #include "formats/info_keys.hpp"
 #include "formats/path_placeholders.hpp"
 
@@ -121,7 +122,10 @@ std::optional<Unusable> whyUnusable(const core::LaunchState &state, platform::Pl
             return Unusable{"is not the file bundle-make made (its size or its bytes "
                             "changed since)"};
     }
-    if (aotCache) {
+    // A static archive, which every AOT cache is, serves no class at all to a JVM that
+    // lays objects out otherwise; a dynamic one leaves it the runtime's default archive.
+    if (aotCache ||
+        formats::classDataArchiveKind(ends->head) == formats::ClassDataArchiveKind::Static) {
         // This start's options in the JVM's order, with what the environment adds.
         formats::Dictionary defaults;
         for (std::size_t i = 0; i < state.defaultOptions.size(); ++i)

@@ -13,8 +13,9 @@
 
 namespace command {
 
-// How the JVM lays out objects, as its options set it. A Java 24+ AOT cache holds
-// objects laid out one way, and a JVM laid out another way cannot use any of it.
+// How the JVM lays out objects, as its options set it. A static class-data archive
+// (a Java 24+ AOT cache among them) holds objects laid out one way, and a JVM laid out
+// another way cannot use any of it.
 struct ObjectLayout {
     bool compressedOops = true;
     bool compressedClassPointers = true;
@@ -31,9 +32,10 @@ ObjectLayout objectLayoutOf(const std::vector<std::string> &options);
 
 // In the option step, after the options and the default options are read: each cache
 // option of `options` whose file is not there, is not the file bundle-make listed in
-// <file>.inputs (by its size and sampled fingerprint), or, for an AOT cache, whose
-// layout this start's options change (the user's overrides of the default options,
-// JAVA_TOOL_OPTIONS or _JAVA_OPTIONS), is removed. Each removal
+// <file>.inputs (by its size and sampled fingerprint), or, for an AOT cache or a static
+// class-data archive (by its first bytes), whose layout this start's options change
+// (the user's overrides of the default options, JAVA_TOOL_OPTIONS or _JAVA_OPTIONS), is
+// removed. Each removal
 // is logged when debugging and kept, in words, in `startupCachesLeftOut`.
 void leaveOutUnusableStartupCache(core::LaunchState &state, platform::Platform &platform);
 

@@ -1,6 +1,7 @@
 // A start-up cache named in JVMOptions is left out of the command line when the JVM
 // could not use it: its file is gone, it is not the file its list records, or the
-// user's overrides lay objects out otherwise than the cache was made for.
+// user's overrides lay objects out otherwise than the cache (an AOT cache or a static
+// class-data archive) was made for.
 #include "command/startup_cache.hpp"
 #include "command_fixture.hpp"
 #include "formats/cache_inputs_list.hpp"
@@ -18,6 +19,7 @@ using command_testing::texts;
 using command_testing::textsOf;
 using formats::Dictionary;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -26,11 +28,13 @@ const char *const kArchiveOption = "-XX:SharedArchiveFile=$APP_ROOT/Contents/Res
 
 struct StartupCache : CommandFixture, ::testing::Test {
     // A cache of `size` bytes, every one different from its neighbour, and its list
-    // with the cache's own line as bundle-make writes it.
-    std::string writeCache(const char *name, std::size_t size) {
+    // with the cache's own line as bundle-make writes it; `start` in place of its first
+    // bytes.
+    std::string writeCache(const char *name, std::size_t size, std::string_view start = {}) {
         std::string bytes(size, '\0');
         for (std::size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<char>(i * 7 + i / 251);
+        bytes.replace(0, std::min(start.size(), size), start.substr(0, size));
         std::string path = bundle + "/Contents/Resources/" + name;
         dir.write("App.app/Contents/Resources/" + std::string(name), bytes);
         const std::size_t head = std::min(size, formats::kCacheSampleBytes);
@@ -50,6 +54,14 @@ struct StartupCache : CommandFixture, ::testing::Test {
         const char old = static_cast<char>(file.get());
         file.seekp(static_cast<std::streamoff>(at));
         file.put(static_cast<char>(old ^ 0x5a));
+    }
+
+    // The user's override of the bundle's default option "memory".
+    void overrideMemory(const char *option) {
+        fake.identifier = "org.example.app";
+        Dictionary outer;
+        outer.set("JVMOptions/", textDictionary({{"memory", option}}));
+        fake.userDefaults["/org/example/app/"] = outer;
     }
 
     std::vector<std::string> optionsAfterRead() {
@@ -153,7 +165,6 @@ TEST_F(StartupCache, LeavesAloneACacheItCannotJudge) {
 TEST_F(StartupCache, LeavesOutAnAotCacheTheUsersOverridesLayOutOtherwise) {
     writeCache("Java.aot", 100);
     writeCache("Java.jsa", 100);
-    fake.identifier = "org.example.app";
     struct Case {
         const char *bundleDefault;
         const char *userOverride;
@@ -174,11 +185,8 @@ TEST_F(StartupCache, LeavesOutAnAotCacheTheUsersOverridesLayOutOtherwise) {
     for (const Case &c : cases) {
         set("JVMOptions", texts({kAotOption, kArchiveOption}));
         set("JVMDefaultOptions", Dictionary(textDictionary({{"memory", c.bundleDefault}})));
-        Dictionary inner = textDictionary({{"memory", c.userOverride}});
-        Dictionary outer;
-        outer.set("JVMOptions/", inner);
-        fake.userDefaults["/org/example/app/"] = outer;
-        // A Java 17 archive the JVM cannot use falls back to the default one by itself.
+        overrideMemory(c.userOverride);
+        // A dynamic archive the JVM cannot use falls back to the default one by itself.
         const std::vector<std::string> expected =
             c.leftOut ? std::vector<std::string>{kArchiveOption}
                       : std::vector<std::string>{kAotOption, kArchiveOption};
@@ -203,6 +211,49 @@ TEST_F(StartupCache, LeavesOutAnAotCacheTheUsersOverridesLayOutOtherwise) {
     // again.
     fake.env = {{"JAVA_TOOL_OPTIONS", "-Xmx40g"}};
     EXPECT_EQ(optionsAfterRead(), (std::vector<std::string>{kAotOption, kArchiveOption}));
+}
+
+TEST_F(StartupCache, LeavesOutAStaticArchiveTheUsersOverridesLayOutOtherwise) {
+    // The magic numbers' bytes as the JVM writes them.
+    const std::string staticHead = "\xa2\xab\x0b\xf0";
+    const std::string dynamicHead = "\xa8\xab\x0b\xf0";
+    struct Case {
+        const char *what;
+        std::string head;
+        std::size_t size;
+        const char *userOverride;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"a static archive and a heap of 40 GB", staticHead, 100, "-Xmx40g", true},
+        {"a static archive and the layout it was made for", staticHead, 100, "-Xmx31g", false},
+        {"a static archive and ZGC", staticHead, 100, "-XX:+UseZGC", true},
+        // The JVM maps the default archive under it that fits the heap.
+        {"a dynamic archive and a heap of 40 GB", dynamicHead, 100, "-Xmx40g", false},
+        {"a file too short to tell", staticHead.substr(0, 3), 3, "-Xmx40g", false},
+    };
+    for (const Case &c : cases) {
+        writeCache("Java.jsa", c.size, c.head);
+        set("JVMOptions", texts({kArchiveOption, "-Xshare:auto"}));
+        set("JVMDefaultOptions", Dictionary(textDictionary({{"memory", "-Xmx1g"}})));
+        overrideMemory(c.userOverride);
+        const std::vector<std::string> expected =
+            c.leftOut ? std::vector<std::string>{"-Xshare:auto"}
+                      : std::vector<std::string>{kArchiveOption, "-Xshare:auto"};
+        EXPECT_EQ(optionsAfterRead(), expected) << c.what;
+        ASSERT_EQ(state.startupCachesLeftOut.size(), c.leftOut ? 1U : 0U) << c.what;
+        if (c.leftOut) {
+            EXPECT_THAT(state.startupCachesLeftOut[0],
+                        HasSubstr("The start-up cache Contents/Resources/Java.jsa (JVMOptions " +
+                                  std::string(kArchiveOption) +
+                                  ") holds objects laid out for the bundle's own options, and "
+                                  "the options this start adds to them (" +
+                                  c.userOverride + ", from the user's defaults"))
+                << c.what;
+            // The user's own options, not the bundle, are what to change.
+            EXPECT_THAT(state.startupCachesLeftOut[0], Not(HasSubstr("Make the bundle again")));
+        }
+    }
 }
 
 TEST(ObjectLayout, FollowsTheLastOfEachOptionAsTheJvmDoes) {
