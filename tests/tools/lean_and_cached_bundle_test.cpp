@@ -3,12 +3,14 @@
 // desktop work that needs service-loaded modules, start with the cache after being
 // moved, and start without it when it is stale or gone, their output their own.
 #include "build_kind.hpp"
+#include "formats/class_data_archive.hpp"
 #include "formats/plist_reader.hpp"
 #include "jar_writer.hpp"
 #include "json_reader.hpp"
 #include "support/temp_dir.hpp"
 #include "sys/child_process.hpp"
 #include "tool_run.hpp"
+#include "tools/bundle_files/cache_inputs.hpp"
 #include "tools/bundle_make/jar_modules.hpp"
 
 #include <gmock/gmock.h>
@@ -404,6 +406,79 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
         if (!aotCache || c.checkedByAotCache) {
             EXPECT_THAT(classSource(loaded, "DesktopWork"), Not(HasSubstr("shared objects file")))
                 << c.what;
+        }
+    }
+}
+
+// A Java 17 static archive, dumped from a class list, serves no class at all to a JVM
+// whose heap of 40 GB turns compressed pointers off: the launch leaves it out for the
+// runtime's default archive that fits, and bundle-inspect says so.
+TEST_P(StartUpCache, LeavesOutAStaticArchiveForAHeapItWasNotMadeFor) {
+    if (std::string(GetParam().label) != "jdk17")
+        GTEST_SKIP() << "a Java 24+ bundle names an AOT cache, a static archive already, "
+                        "left out for such a heap by the test of the user's -Xmx40g above";
+    const fs::path bundle = root / "Work.app";
+    std::vector<std::string> command = makeCommand(bundle);
+    // A default option users may override, kept by java.util.prefs under the test's home.
+    command.insert(command.end(),
+                   {"--aot", "--working-directory", "$APP_ROOT", "--default-option",
+                    "memory=-Xmx512m", "--option", "-Duser.home=" + (root / "home").string()});
+    ToolRun made = run(command);
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    const fs::path cache = bundle / "Contents/Resources/Java.jsa";
+    // A dynamic archive is replaced by a static one over the classes the application
+    // loads, dumped by the bundle's runtime with the bundle's heap and class path.
+    auto isStatic = [&cache] {
+        return formats::classDataArchiveKind(readFile(cache)) ==
+               formats::ClassDataArchiveKind::Static;
+    };
+    if (!isStatic()) {
+        const std::string java =
+            (bundle / "Contents/PlugIns" / fs::path(*jdk).filename() / "Contents/Home/bin/java")
+                .string();
+        const std::string classPath = "Contents/Java/" + fs::path(*jar).filename().string();
+        const std::string list = (root / "classes.list").string();
+        ToolRun listed =
+            run({java, "-Xmx512m", "-XX:DumpLoadedClassList=" + list, "-cp", classPath,
+                 "DesktopWork", keystore.string(), kStorePassword, (root / "work").string()},
+                {}, bundle.string());
+        ASSERT_EQ(listed.exitStatus, 0) << listed.describe();
+        fs::remove(cache);
+        ToolRun dumped = run({java, "-Xmx512m", "-Xshare:dump", "-XX:SharedClassListFile=" + list,
+                              "-XX:SharedArchiveFile=" + cache.string(), "-cp", classPath},
+                             {}, bundle.string());
+        ASSERT_EQ(dumped.exitStatus, 0) << dumped.describe();
+        ASSERT_TRUE(isStatic()) << dumped.describe();
+        fs::remove(cache.string() + ".inputs");
+        bundle_files::writeCacheInputs(bundle, cache);
+    }
+
+    const fs::path log = root / "class-load.log";
+    const Environment logged = {{"_JAVA_OPTIONS", "-Xlog:class+load=info:file=" + log.string()}};
+    for (const bool largeHeap : {false, true}) {
+        const char *what = largeHeap ? "the user's -Xmx40g" : "the bundle's own -Xmx512m";
+        if (largeHeap)
+            writeDefaultOptionOverrides(root / "home", "org.example.work", {{"memory", "-Xmx40g"}});
+        fs::remove(log);
+        ToolRun started = start(bundle, logged);
+        ASSERT_EQ(started.exitStatus, 0) << what << "\n" << started.describe();
+        EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << what << "\n" << started.describe();
+        const std::string loaded = readFile(log);
+        EXPECT_THAT(classSource(loaded, "java.lang.Object"), HasSubstr("shared objects file"))
+            << what;
+        const std::string problems = inspectedProblems(bundle);
+        if (largeHeap) {
+            EXPECT_THAT(classSource(loaded, "DesktopWork"), Not(HasSubstr("shared objects file")))
+                << what;
+            EXPECT_THAT(problems, HasSubstr("The start-up cache Contents/Resources/Java.jsa "
+                                            "(JVMOptions -XX:SharedArchiveFile=$APP_ROOT/Contents/"
+                                            "Resources/Java.jsa) holds objects laid out for the "
+                                            "bundle's own options, and the options this start "
+                                            "adds to them (-Xmx40g"));
+        } else {
+            EXPECT_THAT(classSource(loaded, "DesktopWork"), HasSubstr("shared objects file"))
+                << what;
+            EXPECT_EQ(problems, "") << what;
         }
     }
 }
