@@ -10,7 +10,6 @@
 #include "support/temp_dir.hpp"
 #include "sys/child_process.hpp"
 #include "tool_run.hpp"
-#include "tools/bundle_files/cache_inputs.hpp"
 #include "tools/bundle_make/jar_modules.hpp"
 
 #include <gmock/gmock.h>
@@ -341,7 +340,8 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
     // A user's overrides the cache was not made for, a cache made for other jars, a
     // truncated one, a damaged one and none at all: the application starts, what it
     // prints is all that standard output holds, and the JVM has at least its default
-    // class-data archive, as it would without --aot.
+    // class-data archive, as it would without --aot (but for a Java 17 archive and a
+    // changed jar, below).
     const fs::path placedJar = bundle / "Contents/Java" / fs::path(*jar).filename();
     const std::string pristine = readFile(cache);
     const std::string leftOut = "The start-up cache Contents/Resources/" +
@@ -355,6 +355,10 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
         // What bundle-inspect reports of the cache on each JDK, or nothing.
         std::string reportedOf17;
         std::string reportedOfAotCache;
+        // A Java 17 static archive the JVM refuses takes the place of its default
+        // archive all the same, and the launch does not check the jars: the JVM then
+        // shares no class at all.
+        bool unsharedOn17 = false;
     };
     const Case cases[] = {
         {"the user's -Xmx40g",
@@ -362,7 +366,8 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
              writeDefaultOptionOverrides(root / "home", "org.example.work",
                                          {{"memory", "-Xmx40g"}});
          },
-         true, "", leftOut + "holds objects laid out for the bundle's own options"},
+         true, leftOut + "holds objects laid out for the bundle's own options",
+         leftOut + "holds objects laid out for the bundle's own options"},
         {"a cache truncated as a failed copy leaves it",
          [&] {
              fs::remove_all(root / "home/.java");
@@ -379,7 +384,7 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
              std::ofstream(placedJar, std::ios::binary) << bytes << "\n";
          },
          false, "Contents/Java/desktop-work.jar has changed",
-         "Contents/Java/desktop-work.jar has changed"},
+         "Contents/Java/desktop-work.jar has changed", true},
         {"a damaged cache",
          [&] { std::ofstream(cache, std::ios::binary | std::ios::trunc) << "not a cache"; }, true,
          leftOut + "is not the file bundle-make made",
@@ -395,8 +400,10 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
         EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << c.what << "\n"
                                                               << started.describe();
         const std::string loaded = readFile(log);
-        EXPECT_THAT(classSource(loaded, "java.lang.Object"), HasSubstr("shared objects file"))
-            << c.what << ": the JVM runs with its default archive at least";
+        if (aotCache || !c.unsharedOn17) {
+            EXPECT_THAT(classSource(loaded, "java.lang.Object"), HasSubstr("shared objects file"))
+                << c.what << ": the JVM runs with its default archive at least";
+        }
         const std::string reported = inspectedProblems(bundle);
         const std::string &expected = aotCache ? c.reportedOfAotCache : c.reportedOf17;
         if (!expected.empty())
@@ -426,32 +433,10 @@ TEST_P(StartUpCache, LeavesOutAStaticArchiveForAHeapItWasNotMadeFor) {
     ToolRun made = run(command);
     ASSERT_EQ(made.exitStatus, 0) << made.describe();
     const fs::path cache = bundle / "Contents/Resources/Java.jsa";
-    // A dynamic archive is replaced by a static one over the classes the application
-    // loads, dumped by the bundle's runtime with the bundle's heap and class path.
-    auto isStatic = [&cache] {
-        return formats::classDataArchiveKind(readFile(cache)) ==
-               formats::ClassDataArchiveKind::Static;
-    };
-    if (!isStatic()) {
-        const std::string java =
-            (bundle / "Contents/PlugIns" / fs::path(*jdk).filename() / "Contents/Home/bin/java")
-                .string();
-        const std::string classPath = "Contents/Java/" + fs::path(*jar).filename().string();
-        const std::string list = (root / "classes.list").string();
-        ToolRun listed =
-            run({java, "-Xmx512m", "-XX:DumpLoadedClassList=" + list, "-cp", classPath,
-                 "DesktopWork", keystore.string(), kStorePassword, (root / "work").string()},
-                {}, bundle.string());
-        ASSERT_EQ(listed.exitStatus, 0) << listed.describe();
-        fs::remove(cache);
-        ToolRun dumped = run({java, "-Xmx512m", "-Xshare:dump", "-XX:SharedClassListFile=" + list,
-                              "-XX:SharedArchiveFile=" + cache.string(), "-cp", classPath},
-                             {}, bundle.string());
-        ASSERT_EQ(dumped.exitStatus, 0) << dumped.describe();
-        ASSERT_TRUE(isStatic()) << dumped.describe();
-        fs::remove(cache.string() + ".inputs");
-        bundle_files::writeCacheInputs(bundle, cache);
-    }
+    // A static archive over the classes the application loads, dumped by the bundle's
+    // runtime with the bundle's heap and class path.
+    ASSERT_EQ(formats::classDataArchiveKind(readFile(cache)),
+              formats::ClassDataArchiveKind::Static);
 
     const fs::path log = root / "class-load.log";
     const Environment logged = {{"_JAVA_OPTIONS", "-Xlog:class+load=info:file=" + log.string()}};
@@ -720,6 +705,12 @@ TEST_F(LeanAndCachedRefusals, RefuseWhatCannotBeMadeHere) {
          "zero-release/release cannot be read: Not a regular file"},
         {"a runtime whose release file names its version past a gigabyte",
          with({"--aot", "--runtime", runtime("huge-release")}), "names none (JAVA_VERSION)"},
+        {"a Java 17 archive for a start outside the bundle",
+         with({"--aot", "--working-directory", "/tmp", "--runtime", runtime("here-17")}),
+         "--aot on Java 17 needs --working-directory '$APP_ROOT'"},
+        {"a Java 17 archive for a start in the folder it is started from",
+         with({"--aot", "--keep-working-directory", "--runtime", runtime("here-17")}),
+         "--aot on Java 17 needs --working-directory '$APP_ROOT'"},
         {"a JAR launcher with a Java 17 archive",
          command({"--jar-launcher", jar, "--aot", "--runtime", runtime("here-17")}),
          "--aot with --jar-launcher needs a runtime of Java 24"},
@@ -734,13 +725,9 @@ TEST_F(LeanAndCachedRefusals, RefuseWhatCannotBeMadeHere) {
 
 TEST_F(LeanAndCachedRefusals, ATrainingRunThatCannotStartTheJvmFailsTheMake) {
     // The made-up runtime's libjli is no library: the launcher cannot start the JVM.
-    // A Java 17 archive outside the bundle's working directory is warned of first.
-    ToolRun made = run(
-        command({"--main-class", "org.example.Main", "--aot", "--runtime", runtime("here-17")}));
+    ToolRun made = run(command({"--main-class", "org.example.Main", "--aot", "--runtime",
+                                runtime("here-17"), "--working-directory", "$APP_ROOT"}));
     EXPECT_EQ(made.exitStatus, 1) << made.describe();
-    EXPECT_THAT(made.standardError, HasSubstr("warning: a Java 17 class-data archive is used "
-                                              "only when the application starts with its "
-                                              "bundle as working directory"));
     EXPECT_THAT(made.standardError, HasSubstr("the training run of the bundle ended with status"));
     EXPECT_EQ(sortedNames(root), (std::vector<std::string>{"input", "launchers", "runtimes"}));
 }

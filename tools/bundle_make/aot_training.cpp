@@ -1,16 +1,22 @@
 #include "tools/bundle_make/aot_training.hpp"
 
+#include "formats/class_list.hpp"
 #include "formats/info_keys.hpp"
 #include "formats/path_placeholders.hpp"
 #include "tools/bundle_files/cache_inputs.hpp"
+#include "tools/bundle_make/file_tree.hpp"
 #include "tools/bundle_make/input_checks.hpp"
 #include "tools/bundle_make/messages.hpp"
+#include "tools/bundle_make/staging_folder.hpp"
 #include "tools/bundle_make/stoppable_run.hpp"
 #include "tools/bundle_make/training_outcome.hpp"
 #include "tools/bundle_make/usage_error.hpp"
 
+#include "sys/whole_file.hpp"
+
 #include <chrono>
 #include <stdexcept>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -23,6 +29,10 @@ constexpr int kFirstAotCacheVersion = 24;
 // made to: a JVM ending its training run writes its cache first, which takes a while
 // on a busy machine.
 constexpr std::chrono::minutes kGraceAfterTrainingSeconds(3);
+// The largest class list read back from a training run: a list names each class once
+// in a line of some tens of bytes, and the largest applications load some tens of
+// thousands of classes.
+constexpr std::size_t kClassListLimit = std::size_t{64} << 20;
 
 // The JVM writes its warnings on standard output unless told otherwise, and a stale,
 // damaged or missing cache makes it warn at every start. These options move what the
@@ -96,6 +106,29 @@ formats::Array trainingOptions(const std::vector<std::string> &first, const form
     return all;
 }
 
+// An option as a line of a JVM options file (-XX:VMOptionsFile), which parts options at
+// blanks unless they are quoted, and has no escapes.
+std::string optionsFileText(const std::string &option) {
+    if (option.find('"') == std::string::npos)
+        return '"' + option + "\"\n";
+    if (option.find('\'') == std::string::npos)
+        return "'" + option + "'\n";
+    throw std::runtime_error("the JVM cannot be given the option " + option +
+                             " in a file of options, as it holds both kinds of quotes.");
+}
+
+// How a message names a training run: by its number and arguments when there are
+// several, so that the packager sees which one failed.
+std::string trainingRunName(const TrainingPlan &plan, std::size_t index) {
+    if (plan.runs.size() == 1)
+        return "the training run of the bundle";
+    std::string arguments;
+    for (const std::string &argument : plan.runs[index])
+        arguments += " " + shellQuoted(argument);
+    return "training run " + std::to_string(index + 1) + " of the bundle (" +
+           (arguments.empty() ? "without arguments" : "arguments:" + arguments) + ")";
+}
+
 } // namespace
 
 std::vector<std::string> fastStartOptions(bool collectorChosen, std::optional<int> runtimeVersion) {
@@ -110,7 +143,9 @@ TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime 
                           std::vector<std::string> jarNames) {
     TrainingPlan plan;
     plan.majorVersion = runtime.majorVersion;
-    plan.arguments = request.arguments;
+    plan.runs = request.runs;
+    if (plan.runs.empty())
+        plan.runs.emplace_back();
     plan.seconds = parseSeconds(request.seconds);
     plan.jarNames = std::move(jarNames);
     if (request.jnlp)
@@ -137,11 +172,14 @@ TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime 
                          " or later: a Java 17-23 class-data archive records the class path "
                          "by its absolute path, which changes when the bundle moves. Name the "
                          "main class with --main-class instead.");
+    // The archive holds the class path relative to the bundle. A JVM started in another
+    // folder cannot use it, and as it takes the place of the runtime's default archive,
+    // that JVM would share no class at all and start slower than without one.
     if (request.workingDirectory != formats::kAppRootPlaceholder)
-        warn("a Java " + std::to_string(plan.majorVersion) +
-             " class-data archive is used only when the application starts with its bundle "
-             "as working directory (--working-directory '$APP_ROOT'); started elsewhere it "
-             "starts as fast as without --aot.");
+        throw UsageError("--aot on Java " + std::to_string(plan.majorVersion) +
+                         " needs --working-directory '$APP_ROOT': its class-data archive "
+                         "serves only a start in the bundle, and a start in another folder "
+                         "would share no class at all, slower than without --aot.");
     return plan;
 }
 
@@ -150,7 +188,11 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
                   const formats::Dictionary &info,
                   const std::function<void(const formats::Dictionary &)> &writeInfo) {
     const bool aotCache = plan.majorVersion >= kFirstAotCacheVersion;
+    // One Java 24+ run writes its cache as it ends, keeping its method profiles too;
+    // otherwise the runs list the classes they load and a last start dumps them all.
+    const bool fromClassLists = !aotCache || plan.runs.size() > 1;
     const std::string fileName = aotCache ? kAotCacheName : kClassDataArchiveName;
+    const std::string cacheKind = aotCache ? "AOT cache" : "class-data archive";
     const fs::path cache = bundle / "Contents/Resources" / fileName;
     const std::string kept = formats::kAppRootPlaceholder + "/Contents/Resources/" + fileName;
     const formats::Array options = textsOf(info, formats::info_key::JVMOptions);
@@ -163,17 +205,12 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
     if (plan.directory)
         training.set(formats::info_key::WorkingDirectory, plan.directory->string());
     if (aotCache) {
-        training.set(formats::info_key::JVMOptions,
-                     trainingOptions({"-XX:AOTCacheOutput=" + cache.string()}, options, info));
         std::vector<std::string> use = {"-XX:AOTCache=" + kept};
         for (const std::string &option : cacheWarningsOnStandardError(true))
             use.push_back(option);
         result.set(formats::info_key::JVMOptions, withOptions(use, options));
     } else {
         const formats::Array classPath = keptClassPath(plan, info);
-        training.set(
-            formats::info_key::JVMOptions,
-            trainingOptions({"-XX:ArchiveClassesAtExit=" + cache.string()}, options, info));
         training.set(formats::info_key::JVMClassPath, relativeClassPath(classPath));
         training.set(formats::info_key::WorkingDirectory, formats::kAppRootPlaceholder);
         result.set(formats::info_key::JVMClassPath, classPath);
@@ -182,30 +219,87 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
             use.push_back(option);
         result.set(formats::info_key::JVMOptions, withOptions(use, options));
     }
-    writeInfo(training);
 
-    sys::ChildRequest request;
-    request.arguments = {(bundle / "Contents/MacOS" / name).string()};
-    request.arguments.insert(request.arguments.end(), plan.arguments.begin(), plan.arguments.end());
-    if (plan.directory)
-        request.workingDirectory = plan.directory->string();
-    if (plan.seconds)
-        request.deadline = std::chrono::seconds(*plan.seconds);
-    request.graceAfterDeadline = kGraceAfterTrainingSeconds;
-    progress("training run: " + name + " starts from the new bundle to make its start-up cache; " +
-             (plan.seconds ? "it is ended after " + std::to_string(*plan.seconds) + " s"
-                           : "quit the application to finish"));
-    request.outputLimit = kTrainingOutputKept;
-    request.keptOutput = sys::KeptOutput::Last;
-    const sys::ChildResult run = runStoppable(std::move(request));
-    if (const std::optional<std::string> failure = trainingRunFailure(run))
-        throw std::runtime_error(*failure);
+    // Starts the staged launcher with `first` before the bundle's own options.
+    auto start = [&](const std::vector<std::string> &first,
+                     const std::vector<std::string> &arguments, bool timed) {
+        training.set(formats::info_key::JVMOptions, trainingOptions(first, options, info));
+        writeInfo(training);
+        sys::ChildRequest request;
+        request.arguments = {(bundle / "Contents/MacOS" / name).string()};
+        request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+        if (plan.directory)
+            request.workingDirectory = plan.directory->string();
+        if (timed && plan.seconds)
+            request.deadline = std::chrono::seconds(*plan.seconds);
+        request.graceAfterDeadline = kGraceAfterTrainingSeconds;
+        request.outputLimit = kTrainingOutputKept;
+        request.keptOutput = sys::KeptOutput::Last;
+        return runStoppable(std::move(request));
+    };
+    const std::string ending = plan.seconds
+                                   ? "it is ended after " + std::to_string(*plan.seconds) + " s"
+                                   : "quit the application to finish";
+
+    std::optional<sys::ChildResult> last;
+    std::string lastName;
+    if (!fromClassLists) {
+        progress("training run: " + name +
+                 " starts from the new bundle to make its start-up cache; " + ending);
+        last = start({"-XX:AOTCacheOutput=" + cache.string()}, plan.runs.front(), true);
+        lastName = "the training run of the bundle";
+        if (const std::optional<std::string> failure = trainingRunFailure(*last, lastName))
+            throw std::runtime_error(*failure);
+    } else {
+        StagingFolder lists(fs::temp_directory_path() / "bundle-make-class-lists");
+        fs::permissions(lists.path(), fs::perms::owner_all, fs::perm_options::replace);
+        std::vector<std::string> texts;
+        for (std::size_t index = 0; index < plan.runs.size(); ++index) {
+            const std::string number = std::to_string(index + 1);
+            const fs::path list = lists.path() / ("run-" + number + ".classlist");
+            const bool several = plan.runs.size() > 1;
+            progress("training run" +
+                     (several ? " " + number + " of " + std::to_string(plan.runs.size())
+                              : std::string()) +
+                     ": " + name + " starts from the new bundle to make its start-up cache; " +
+                     ending);
+            const std::string runName = trainingRunName(plan, index);
+            const sys::ChildResult run =
+                start({"-XX:DumpLoadedClassList=" + list.string()}, plan.runs[index], true);
+            if (const std::optional<std::string> failure = trainingRunFailure(run, runName))
+                throw std::runtime_error(*failure);
+            sys::WholeFile read = sys::readWholeFile(list.string(), kClassListLimit);
+            if (!read.read() || read.bytes.empty())
+                throw std::runtime_error(runName + " left no list of the classes it loaded" +
+                                         (read.read() ? std::string() : " (" + read.reason + ")") +
+                                         ".\n" + trainingRunOutput(run));
+            texts.push_back(std::move(read.bytes));
+        }
+        const fs::path merged = lists.path() / "merged.classlist";
+        writeNewFile(merged, formats::mergeClassLists({texts.begin(), texts.end()}));
+        const std::string runs = plan.runs.size() > 1 ? "training runs" : "training run";
+        progress("making the " + cacheKind + " of the classes the " + runs + " loaded");
+        // The archive's option goes through a file of options: the launch leaves out a
+        // -XX:SharedArchiveFile whose file is not there yet, and the JVM would then dump
+        // into the runtime's own default archive.
+        const fs::path dumpOptions = lists.path() / "dump.options";
+        writeNewFile(dumpOptions, optionsFileText("-XX:SharedArchiveFile=" + cache.string()));
+        std::vector<std::string> dump = {"-Xshare:dump",
+                                         "-XX:SharedClassListFile=" + merged.string(),
+                                         "-XX:VMOptionsFile=" + dumpOptions.string()};
+        // Java 24+ links the classes ahead of time too, as the cache a run writes does.
+        if (aotCache)
+            dump.emplace_back("-XX:+AOTClassLinking");
+        last = start(dump, {}, false);
+        lastName = "the start of the bundle that makes the " + cacheKind + " of the classes the " +
+                   runs + " loaded";
+        if (const std::optional<std::string> failure = trainingRunFailure(*last, lastName))
+            throw std::runtime_error(*failure);
+    }
     std::error_code error;
     if (!fs::is_regular_file(cache, error) || fs::file_size(cache, error) == 0)
-        throw std::runtime_error("the training run of the bundle left no " +
-                                 std::string(aotCache ? "AOT cache" : "class-data archive") +
-                                 " at Contents/Resources/" + fileName + ".\n" +
-                                 trainingRunOutput(run));
+        throw std::runtime_error(lastName + " left no " + cacheKind + " at Contents/Resources/" +
+                                 fileName + ".\n" + trainingRunOutput(*last));
     bundle_files::writeCacheInputs(bundle, cache);
     return result;
 }

@@ -1,7 +1,12 @@
-// A start-up cache made at packaging time: bundle-make starts the finished bundle once,
-// before it is moved into place, with the runtime told to keep what it loaded and
-// linked; the bundle's JVMOptions then name that file. Java 24 and later keep an AOT
-// cache, Java 17 to 23 a dynamic class-data archive.
+// A start-up cache made at packaging time: bundle-make starts the finished bundle, before
+// it is moved into place, once for each training run, and keeps what the runtime loaded
+// and linked; the bundle's JVMOptions then name that file. Java 24 and later keep an AOT
+// cache: one run writes it as it ends, with the run's method profiles; several runs each
+// write the list of classes they loaded, and one more start of the bundle dumps the
+// classes of all the lists. Java 17 to 23 keep a static class-data archive, always made
+// from class lists: it holds the JDK's classes the application uses beside its own, in
+// place of the runtime's default archive, and starts faster than the archive a run
+// writes as it ends.
 #pragma once
 
 #include "formats/value.hpp"
@@ -17,7 +22,7 @@ namespace bundle_make {
 
 struct TrainingPlan {
     int majorVersion = 0;
-    std::vector<std::string> arguments;
+    std::vector<std::vector<std::string>> runs; // each run's program arguments; one at least
     std::optional<int> seconds;
     std::vector<std::string> jarNames;              // in Contents/Java, in class path order
     std::optional<std::filesystem::path> directory; // where the run starts, absolute
@@ -39,8 +44,8 @@ inline constexpr const char *kClassDataArchiveName = "Java.jsa";
 std::vector<std::string> fastStartOptions(bool collectorChosen, std::optional<int> runtimeVersion);
 
 struct TrainingRequest {
-    std::vector<std::string> arguments;
-    std::optional<std::string> seconds; // as given
+    std::vector<std::vector<std::string>> runs; // each run's program arguments
+    std::optional<std::string> seconds;         // as given
     bool jarLauncher = false;
     bool jnlp = false;
     std::optional<std::string> workingDirectory;  // the bundle's WorkingDirectory
@@ -52,10 +57,11 @@ struct TrainingRequest {
 TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime &runtime,
                           std::vector<std::string> jarNames);
 
-// Runs the staged bundle's launcher once with the options that make the cache, after
-// `writeInfo` has written the Info.plist for that run, and returns the Info.plist the
-// bundle keeps: `info` with the options that use the cache. Throws std::runtime_error,
-// with the end of the application's output, when the run fails or makes no cache.
+// Runs the staged bundle's launcher for each training run, and for the dump of their
+// class lists, with the options that make the cache, after `writeInfo` has written the
+// Info.plist for that start, and returns the Info.plist the bundle keeps: `info` with
+// the options that use the cache. Throws std::runtime_error, naming the run and with
+// the end of its output, when a run or the dump fails or no cache is made.
 formats::Dictionary
 trainStagedBundle(const TrainingPlan &plan, const std::filesystem::path &bundle,
                   const std::string &name, const formats::Dictionary &info,

@@ -356,9 +356,12 @@ void planLeanRuntimeAndTraining(const MakeOptions &options, BundlePlan &plan, bo
                              "out --aot.");
         for (const std::string &argument : options.trainingArguments)
             checkPlistText("--training-argument", argument);
-        plan.training = planTraining({options.trainingArguments, options.trainingSeconds,
-                                      jarLauncher, options.jnlp.has_value(),
-                                      workingDirectoryOf(options), options.trainingDirectory},
+        plan.training = planTraining({{options.trainingArguments},
+                                      options.trainingSeconds,
+                                      jarLauncher,
+                                      options.jnlp.has_value(),
+                                      workingDirectoryOf(options),
+                                      options.trainingDirectory},
                                      runtime, jarNames);
     }
     if (options.jlink) {

@@ -283,8 +283,8 @@ there that is on this machine but not given is refused (add it with --jar, or
                            by reflection; repeatable
   --aot                    run the application once from the new bundle and keep what
                            its runtime can reuse at the next start (Java 24+: an AOT
-                           cache; Java 17-23: a class-data archive, used when the
-                           working directory is the bundle: --working-directory
+                           cache; Java 17-23: a static class-data archive of the
+                           classes the run loaded, which needs --working-directory
                            '$APP_ROOT'); the run lasts until the application ends
   --fast-start             for a command-line tool or another short run: start the
                            JVM with only its first compiler and the serial collector

@@ -65,7 +65,8 @@ std::string trainingRunOutput(const sys::ChildResult &run) {
     return shown;
 }
 
-std::optional<std::string> trainingRunFailure(const sys::ChildResult &run) {
+std::optional<std::string> trainingRunFailure(const sys::ChildResult &run,
+                                              const std::string &which) {
     // GCC 12 at -O3 reports a false -Wrestrict here (restrict_false_positive.hpp).
     BL_RESTRICT_FALSE_POSITIVE_BEGIN
     const std::string output = "\n" + trainingRunOutput(run);
@@ -74,24 +75,24 @@ std::optional<std::string> trainingRunFailure(const sys::ChildResult &run) {
     // opened; one that cannot reach the display it was given says that.
     if (says(run, {"java.awt.HeadlessException", "Can't connect to X11 window server",
                    "No X11 DISPLAY variable was set"}))
-        return "the training run of the bundle needs a display, and has none: run bundle-make "
+        return which +
+               " needs a display, and has none: run bundle-make "
                "under a virtual display (such as xvfb-run -a bundle-make ...), and give "
                "--training-seconds if the application does not end by itself." +
                output;
     // The launcher ends with status 0 when main throws, so the exception's report is
     // what tells a training run that failed.
     if (run.standardError.find("Exception in thread \"main\"") != std::string::npos)
-        return "the training run of the bundle ended with an exception; give "
+        return which +
+               " ended with an exception; give "
                "--training-argument for what the application needs." +
                output;
     if (run.deadlinePassed)
         return std::nullopt;
     if (run.exitStatus && *run.exitStatus != 0)
-        return "the training run of the bundle ended with status " +
-               std::to_string(*run.exitStatus) + "." + output;
+        return which + " ended with status " + std::to_string(*run.exitStatus) + "." + output;
     if (run.signal)
-        return "the training run of the bundle was ended by " + signalName(*run.signal) + "." +
-               output;
+        return which + " was ended by " + signalName(*run.signal) + "." + output;
     return std::nullopt;
 }
 

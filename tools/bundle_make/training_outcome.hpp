@@ -15,9 +15,10 @@ namespace bundle_make {
 inline constexpr std::size_t kTrainingOutputKept = std::size_t{256} << 10;
 
 // Why the finished run failed, absent when it ended as a training run should (its
-// status 0, or asked to end at --training-seconds). The text begins "the training run
-// of the bundle" and ends with the run's last lines.
-std::optional<std::string> trainingRunFailure(const sys::ChildResult &run);
+// status 0, or asked to end at --training-seconds). The text begins with `which`, the
+// run's name ("the training run of the bundle"), and ends with the run's last lines.
+std::optional<std::string> trainingRunFailure(const sys::ChildResult &run,
+                                              const std::string &which);
 
 // The last lines of both outputs, each under a heading; "It wrote nothing." when both
 // are empty.
