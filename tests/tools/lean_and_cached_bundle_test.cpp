@@ -506,6 +506,74 @@ TEST_P(StartUpCache, FastStartTrainsTheCacheWithTheOptionsItStartsWith) {
     EXPECT_EQ(inspectedProblems(bundle), "");
 }
 
+// Two training runs, each with a command that loads classes the other does not: after
+// a move, a start with either command finds its classes in the cache, and its standard
+// output holds what the tool printed alone.
+TEST_P(StartUpCache, EachOfSeveralTrainingRunsLeavesItsClassesInTheCache) {
+    const std::string tool = BL_TOOLS_TWO_COMMANDS_JAR;
+    if (tool.empty() || !fs::exists(tool))
+        GTEST_SKIP() << "no two-command fixture in this build (no javac or jar)";
+    fs::create_directories(root / "made");
+    ToolRun made = run({BuildPaths::bundleMake(),
+                        "--name",
+                        "Work",
+                        "--identifier",
+                        "org.example.work",
+                        "--jar",
+                        tool,
+                        "--main-class",
+                        "TwoCommands",
+                        "--runtime",
+                        *jdk,
+                        "--working-directory",
+                        "$APP_ROOT",
+                        "--aot",
+                        "--training-argument",
+                        "dates",
+                        "--next-training-run",
+                        "--training-argument",
+                        "words",
+                        "--output",
+                        (root / "made/Work.app").string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.describe();
+    EXPECT_THAT(made.standardError, Not(HasSubstr("warning")));
+    for (const char *line : {"bundle-make: training run 1 of 2: Work starts",
+                             "bundle-make: training run 2 of 2: Work starts"})
+        EXPECT_THAT(made.standardError, HasSubstr(line));
+    fs::create_directories(root / "Applications");
+    const fs::path bundle = root / "Applications/Work.app";
+    fs::rename(root / "made/Work.app", bundle);
+    const fs::path resources = bundle / "Contents/Resources";
+    const fs::path cache =
+        resources / (fs::exists(resources / "Java.aot") ? "Java.aot" : "Java.jsa");
+    // Both kinds are a static archive, dumped once from the runs' merged class lists.
+    EXPECT_EQ(formats::classDataArchiveKind(readFile(cache)),
+              formats::ClassDataArchiveKind::Static);
+    EXPECT_EQ(inspectedProblems(bundle), "");
+
+    const fs::path log = root / "class-load.log";
+    const struct {
+        const char *command;
+        const char *output;
+        const char *ownClass;
+    } commands[] = {
+        {"dates", "dates: 2027-01-01\n", "DateCommand"},
+        {"words", "words: {be=2, not=1, or=1, to=2}\n", "WordCommand"},
+    };
+    for (const auto &c : commands) {
+        fs::remove(log);
+        Environment environment = isolatedEnvironment(root / "home");
+        environment.push_back({"_JAVA_OPTIONS", "-Xlog:class+load=info:file=" + log.string()});
+        ToolRun started = run({(bundle / "Contents/MacOS/Work").string(), c.command}, environment);
+        ASSERT_EQ(started.exitStatus, 0) << c.command << "\n" << started.describe();
+        EXPECT_EQ(started.standardOutput, c.output) << c.command;
+        const std::string loaded = readFile(log);
+        for (const char *name : {"TwoCommands", c.ownClass})
+            EXPECT_THAT(classSource(loaded, name), HasSubstr("shared objects file"))
+                << c.command << ": " << name;
+    }
+}
+
 TEST_P(StartUpCache, ATrainingRunThatFailsLeavesNothingBehind) {
     std::vector<std::string> command = makeCommand(root / "Work.app");
     // Without its arguments DesktopWork ends with an exception.
@@ -668,6 +736,7 @@ TEST_F(LeanAndCachedRefusals, RefuseWhatCannotBeMadeHere) {
          "Give one of them"},
         {"--add-modules without --jlink", with({"--add-modules", "java.sql"}), "--jlink"},
         {"training options without --aot", with({"--training-seconds", "5"}), "of --aot"},
+        {"another training run without --aot", with({"--next-training-run"}), "of --aot"},
         {"a training folder without --aot", with({"--training-directory", root.string()}),
          "of --aot"},
         {"a training folder that is not there",

@@ -24,41 +24,59 @@ TEST(TrainingRunFailure, SaysWhyAndShowsTheEndOfBothOutputs) {
     fs::create_directories(root / "home");
 
     const struct {
-        const char *argument;
+        std::vector<std::string> training; // the training runs' options
         std::string reason;
         std::vector<std::string> shown;
         std::vector<std::string> notShown;
     } cases[] = {
-        {"status",
+        {{"--training-argument", "status"},
          "the training run of the bundle ended with status 3.",
          {"Its standard output ended with:\n    output line 21\n", "    output line 30\n",
           "Its standard error ended with:\n", "    error line 2\n"},
          // Only the last lines; and no --training-seconds for a run that ended.
          {"output line 20\n", "--training-seconds"}},
-        {"chatty",
+        {{"--training-argument", "chatty"},
          "the training run of the bundle ended with status 4.",
          {"Its standard output ended with (its end):\n", "    the last word of standard output\n",
           "    the last word of standard error\n", "\n    …", " chatter chatter "},
          {"--training-seconds"}},
-        {"exception",
+        {{"--training-argument", "exception"},
          "the training run of the bundle ended with an exception; give --training-argument",
          {"java.lang.IllegalStateException: no file to work on", "    output line 30\n"},
          {"--training-seconds"}},
-        {"window",
+        {{"--training-argument", "window"},
          "the training run of the bundle needs a display, and has none: run bundle-make under "
          "a virtual display (such as xvfb-run -a bundle-make ...)",
          {"java.awt.HeadlessException"},
          {"give --training-argument"}},
+        // Of several runs, the one that failed is named with its arguments.
+        {{"--training-argument", "fine", "--next-training-run", "--training-argument", "status"},
+         "training run 2 of the bundle (arguments: status) ended with status 3.",
+         {"    output line 30\n", "    error line 2\n"},
+         {"training run 1 of the bundle ("}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.argument);
+        SCOPED_TRACE(testing::PrintToString(c.training));
         // The runtime is linked, not copied: the run is what is tested.
-        ToolRun made =
-            run({BuildPaths::bundleMake(), "--name", "Outcome", "--identifier",
-                 "org.example.outcome", "--jar", jar, "--main-class", "TrainingOutcome",
-                 "--runtime", *jdk, "--link-runtime", "--aot", "--working-directory", "$APP_ROOT",
-                 "--training-argument", c.argument, "--output", (root / "Outcome.app").string()},
-                isolatedEnvironment(root / "home"));
+        std::vector<std::string> command = {BuildPaths::bundleMake(),
+                                            "--name",
+                                            "Outcome",
+                                            "--identifier",
+                                            "org.example.outcome",
+                                            "--jar",
+                                            jar,
+                                            "--main-class",
+                                            "TrainingOutcome",
+                                            "--runtime",
+                                            *jdk,
+                                            "--link-runtime",
+                                            "--aot",
+                                            "--working-directory",
+                                            "$APP_ROOT",
+                                            "--output",
+                                            (root / "Outcome.app").string()};
+        command.insert(command.end(), c.training.begin(), c.training.end());
+        ToolRun made = run(command, isolatedEnvironment(root / "home"));
         EXPECT_EQ(made.exitStatus, 1) << made.describe();
         EXPECT_THAT(made.standardError, HasSubstr(c.reason));
         for (const std::string &text : c.shown)

@@ -326,10 +326,11 @@ void checkInfoTexts(const MakeOptions &options) {
 void planLeanRuntimeAndTraining(const MakeOptions &options, BundlePlan &plan, bool jarLauncher) {
     if (!options.jlink && !options.addedModules.empty())
         throw UsageError("--add-modules adds modules to the lean runtime of --jlink.");
-    if (!options.aot && (!options.trainingArguments.empty() || options.trainingSeconds ||
-                         options.trainingDirectory))
-        throw UsageError("--training-argument, --training-seconds and --training-directory are "
-                         "for the training run of --aot.");
+    const bool trainingArguments =
+        options.trainingRuns.size() > 1 || !options.trainingRuns.front().empty();
+    if (!options.aot && (trainingArguments || options.trainingSeconds || options.trainingDirectory))
+        throw UsageError("--training-argument, --next-training-run, --training-seconds and "
+                         "--training-directory are for the training runs of --aot.");
     if (!options.jlink && !options.aot)
         return;
     const std::string needer = options.jlink ? "--jlink" : "--aot";
@@ -354,13 +355,11 @@ void planLeanRuntimeAndTraining(const MakeOptions &options, BundlePlan &plan, bo
                              plan.launcher.platforms +
                              "): give one that runs here, or leave "
                              "out --aot.");
-        for (const std::string &argument : options.trainingArguments)
-            checkPlistText("--training-argument", argument);
-        plan.training = planTraining({{options.trainingArguments},
-                                      options.trainingSeconds,
-                                      jarLauncher,
-                                      options.jnlp.has_value(),
-                                      workingDirectoryOf(options),
+        for (const std::vector<std::string> &run : options.trainingRuns)
+            for (const std::string &argument : run)
+                checkPlistText("--training-argument", argument);
+        plan.training = planTraining({options.trainingRuns, options.trainingSeconds, jarLauncher,
+                                      options.jnlp.has_value(), workingDirectoryOf(options),
                                       options.trainingDirectory},
                                      runtime, jarNames);
     }

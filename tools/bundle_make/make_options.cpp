@@ -85,7 +85,10 @@ std::vector<OptionDefinition> optionDefinitions() {
         {"--add-modules", repeated(&MakeOptions::addedModules), {}},
         {"--aot", {}, flag(&MakeOptions::aot)},
         {"--fast-start", {}, flag(&MakeOptions::fastStart)},
-        {"--training-argument", repeated(&MakeOptions::trainingArguments), {}},
+        {"--training-argument",
+         [](MakeOptions &o, const std::string &v) { o.trainingRuns.back().push_back(v); },
+         {}},
+        {"--next-training-run", {}, [](MakeOptions &o) { o.trainingRuns.emplace_back(); }},
         {"--training-seconds", single(&MakeOptions::trainingSeconds, "--training-seconds"), {}},
         {"--training-directory",
          single(&MakeOptions::trainingDirectory, "--training-directory"),
@@ -298,9 +301,16 @@ there that is on this machine but not given is refused (add it with --jar, or
                            (1.5-2.5x as long on maps, sorting and strings) and each
                            collection stops it on one thread
   --training-argument ARG  a program argument of that training run; repeatable
-  --training-seconds N     end the training run after N seconds (for an application
+  --next-training-run      the --training-arguments after it are those of another
+                           training run: a start then finds in the cache what any of
+                           the runs loaded (give each kind of start the application
+                           has, such as each command of a tool); each run is started
+                           in turn, and the cache is made of the classes all of them
+                           loaded, without the method profiles a single Java 24+ run
+                           keeps
+  --training-seconds N     end each training run after N seconds (for an application
                            that does not end by itself)
-  --training-directory DIR the folder the training run starts in, which relative
+  --training-directory DIR the folder each training run starts in, which relative
                            --training-argument paths are taken from (default: the
                            current folder); Java 24+
   @FILE                    the arguments FILE holds, where an option may stand:

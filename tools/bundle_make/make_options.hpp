@@ -41,7 +41,9 @@ struct MakeOptions {
     std::vector<std::string> addedModules; // --add-modules, each a comma-separated list
     bool aot = false;
     bool fastStart = false; // JVM options that trade peak speed for a short run's start
-    std::vector<std::string> trainingArguments;
+    // Each training run's program arguments: --training-argument adds to the last run,
+    // --next-training-run begins another.
+    std::vector<std::vector<std::string>> trainingRuns = std::vector<std::vector<std::string>>(1);
     std::optional<std::string> trainingSeconds;
     std::optional<std::string> trainingDirectory; // where the training run starts
 
