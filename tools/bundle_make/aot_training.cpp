@@ -122,11 +122,17 @@ std::string optionsFileText(const std::string &option) {
 std::string trainingRunName(const TrainingPlan &plan, std::size_t index) {
     if (plan.runs.size() == 1)
         return "the training run of the bundle";
-    std::string arguments;
-    for (const std::string &argument : plan.runs[index])
-        arguments += " " + shellQuoted(argument);
-    return "training run " + std::to_string(index + 1) + " of the bundle (" +
-           (arguments.empty() ? "without arguments" : "arguments:" + arguments) + ")";
+    std::string name = "training run " + std::to_string(index + 1) + " of the bundle (";
+    if (plan.runs[index].empty())
+        name += "without arguments";
+    else
+        name += "arguments:";
+    for (const std::string &argument : plan.runs[index]) {
+        name += ' ';
+        name += shellQuoted(argument);
+    }
+    name += ')';
+    return name;
 }
 
 } // namespace

@@ -302,12 +302,13 @@ there that is on this machine but not given is refused (add it with --jar, or
                            collection stops it on one thread
   --training-argument ARG  a program argument of that training run; repeatable
   --next-training-run      the --training-arguments after it are those of another
-                           training run: a start then finds in the cache what any of
-                           the runs loaded (give each kind of start the application
-                           has, such as each command of a tool); each run is started
-                           in turn, and the cache is made of the classes all of them
-                           loaded, without the method profiles a single Java 24+ run
-                           keeps
+                           training run: the cache is made of the classes all the
+                           runs loaded, so that a start finds what any run loaded
+                           (train each kind of start the application has, such as
+                           each command of a tool); every start then maps them all,
+                           which costs a small start a little (Ant's -version: 0.9
+                           of plain java, 0.8 with its own run alone), and a single
+                           Java 24+ run's method profiles are not kept
   --training-seconds N     end each training run after N seconds (for an application
                            that does not end by itself)
   --training-directory DIR the folder each training run starts in, which relative
