@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 namespace command {
@@ -93,6 +94,24 @@ std::string describe(const std::vector<std::string> &options) {
     return text;
 }
 
+// How the first jar whose time or size differs from the list's line changed, in
+// words, or nothing when each is as recorded.
+std::optional<std::string> changedJar(const core::LaunchState &state, platform::Platform &platform,
+                                      const std::map<std::string, sys::FileStamp> &stamped) {
+    for (const auto &[path, recorded] : stamped) {
+        const std::optional<sys::FileStamp> now = platform.fileStamp(state.bundlePath + "/" + path);
+        if (!now)
+            return "was made with " + path + ", which is gone";
+        if (now->size != recorded.size)
+            return "was made with " + path + ", whose size changed since";
+        if (now->modifiedSeconds != recorded.modifiedSeconds)
+            return "was made with " + path +
+                   ", whose modification time changed since (a copy that does not keep file "
+                   "times changes it; cp -p, rsync -t and ditto keep them)";
+    }
+    return std::nullopt;
+}
+
 struct Unusable {
     std::string why;
     bool remake = true; // a new bundle mends it, not the user's options
@@ -109,23 +128,36 @@ std::optional<Unusable> whyUnusable(const core::LaunchState &state, platform::Pl
     // last line for that path counts. A cache without a list, or a list without that
     // line, was not made by this bundle-make: it is left as the bundle names it.
     const std::string prefix = state.bundlePath + "/";
+    // The jars' times and sizes as the list records them, by path, the last line counting.
+    std::map<std::string, sys::FileStamp> stamped;
     if (file.starts_with(prefix)) {
         const std::string inBundle = file.substr(prefix.size());
         std::optional<formats::CacheInput> recorded;
         if (auto list = platform.fileStart(file + ".inputs", kLongestInputsList))
-            for (formats::CacheInput &input : formats::parseCacheInputsList(*list))
-                if (input.path == inBundle)
+            for (formats::CacheInput &input : formats::parseCacheInputsList(*list)) {
+                if (const std::optional<std::int64_t> time = formats::modificationTimeOf(input))
+                    stamped[input.path] = {*time, input.size};
+                else if (input.path == inBundle)
                     recorded = std::move(input);
+            }
         if (recorded &&
             (recorded->size != ends->size ||
              recorded->fingerprint != formats::sampledFingerprint(ends->head, ends->tail)))
             return Unusable{"is not the file bundle-make made (its size or its bytes "
                             "changed since)"};
     }
+    const bool staticArchive =
+        formats::classDataArchiveKind(ends->head) == formats::ClassDataArchiveKind::Static;
+    // A Java 17-23 JVM refuses a static archive named by -XX:SharedArchiveFile as a whole
+    // when a jar's time or size is not the one at the dump, and then maps no other in
+    // its place; a dynamic archive leaves it the default one, and an AOT cache does not
+    // look at the times.
+    if (!aotCache && staticArchive)
+        if (std::optional<std::string> why = changedJar(state, platform, stamped))
+            return Unusable{*why + ", and the JVM would share no class with it"};
     // A static archive, which every AOT cache is, serves no class at all to a JVM that
     // lays objects out otherwise; a dynamic one leaves it the runtime's default archive.
-    if (aotCache ||
-        formats::classDataArchiveKind(ends->head) == formats::ClassDataArchiveKind::Static) {
+    if (aotCache || staticArchive) {
         // This start's options in the JVM's order, with what the environment adds.
         formats::Dictionary defaults;
         for (std::size_t i = 0; i < state.defaultOptions.size(); ++i)

@@ -35,8 +35,9 @@ ObjectLayout objectLayoutOf(const std::vector<std::string> &options);
 // <file>.inputs (by its size and sampled fingerprint), or, for an AOT cache or a static
 // class-data archive (by its first bytes), whose layout this start's options change
 // (the user's overrides of the default options, JAVA_TOOL_OPTIONS or _JAVA_OPTIONS), is
-// removed. Each removal
-// is logged when debugging and kept, in words, in `startupCachesLeftOut`.
+// removed; so is a static archive named by -XX:SharedArchiveFile when a jar the list
+// gives a time for is gone or has another time or size now (one stat per jar). Each
+// removal is logged when debugging and kept, in words, in `startupCachesLeftOut`.
 void leaveOutUnusableStartupCache(core::LaunchState &state, platform::Platform &platform);
 
 } // namespace command

@@ -68,6 +68,45 @@ std::string writeCacheInputsList(const std::vector<CacheInput> &inputs) {
     return text;
 }
 
+namespace {
+constexpr std::string_view kTimeMark = "time:";
+} // namespace
+
+CacheInput modificationTimeEntry(std::int64_t seconds, std::uintmax_t size, std::string path) {
+    return {std::string(kTimeMark) + std::to_string(seconds), size, std::move(path)};
+}
+
+bool isModificationTimeEntry(const CacheInput &input) {
+    return input.fingerprint.starts_with(kTimeMark);
+}
+
+std::optional<std::int64_t> modificationTimeOf(const CacheInput &input) {
+    if (!isModificationTimeEntry(input))
+        return std::nullopt;
+    std::string_view digits = std::string_view(input.fingerprint).substr(kTimeMark.size());
+    const bool negative = digits.starts_with('-');
+    if (negative)
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return std::nullopt;
+    // Gathered as a negative number, which reaches one further than a positive one.
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int digit = c - '0';
+        if (value < (INT64_MIN + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == INT64_MIN)
+            return std::nullopt;
+        value = -value;
+    }
+    return value;
+}
+
 void Fnv1a::add(std::string_view bytes) {
     for (const char byte : bytes) {
         value_ ^= static_cast<unsigned char>(byte);

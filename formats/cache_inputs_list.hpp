@@ -4,10 +4,18 @@
 // bundle-make writes it after the training run; bundle-inspect reads it back to tell
 // which of those files changed, and the launch to tell whether the cache is the file
 // bundle-make made.
+//
+// Each jar also has a line "time:<seconds> <size> <path>" just before its fingerprint
+// line: its modification time in whole seconds since 1970 (st_mtime) and its size, what
+// a JVM compares to tell whether a static class-data archive can be used with the jar.
+// Such a line is no fingerprint of the content; a reader that takes a file's last line
+// (and knows nothing of times, as an older one) still sees its fingerprint, and a list
+// without time lines reads as before.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +41,16 @@ std::vector<CacheInput> parseCacheInputsList(std::string_view text);
 // one word and each path starts with no blank and holds no line feed, so that the
 // text reads back as the same entries.
 std::string writeCacheInputsList(const std::vector<CacheInput> &inputs);
+
+// The time line of a file modified at `seconds` (st_mtime) of `size` bytes.
+CacheInput modificationTimeEntry(std::int64_t seconds, std::uintmax_t size, std::string path);
+
+// Whether the entry is a time line, whatever follows "time:".
+bool isModificationTimeEntry(const CacheInput &input);
+
+// The seconds of a time line ("time:" and a decimal number, a minus sign before it for a
+// time before 1970, that fits 64 bits); absent for any other entry.
+std::optional<std::int64_t> modificationTimeOf(const CacheInput &input);
 
 // 64-bit FNV-1a over bytes given in pieces; its text is 16 lower-case hex digits.
 class Fnv1a {

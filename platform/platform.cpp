@@ -18,4 +18,8 @@ std::optional<sys::FileEnds> Platform::fileEnds(const std::string &path, std::si
     return sys::readFileEnds(path, count);
 }
 
+std::optional<sys::FileStamp> Platform::fileStamp(const std::string &path) {
+    return sys::readFileStamp(path);
+}
+
 } // namespace platform

@@ -10,6 +10,7 @@
 
 #include "formats/value.hpp"
 #include "sys/file_ends.hpp"
+#include "sys/file_stamp.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -110,6 +111,11 @@ class Platform {
     // (links followed), for a file too large to read at every launch; absent as for
     // fileStart, and shared by every provider and the tests' fakes as it is.
     virtual std::optional<sys::FileEnds> fileEnds(const std::string &path, std::size_t count);
+    // The modification time in whole seconds and the size of the regular file at the
+    // path (links followed), as a JVM compares a jar with the one its class-data archive
+    // was dumped with; one stat, no read. Absent when there is none or it is no regular
+    // file. Shared by every provider and the tests' fakes as fileStart is.
+    virtual std::optional<sys::FileStamp> fileStamp(const std::string &path);
     // Removes a file (not a folder); the outcome is the caller's to ignore.
     virtual bool removeFile(const std::string &path) = 0;
     // Copies the file at `from` to a new file at `to`, created exclusively (mode 0600,

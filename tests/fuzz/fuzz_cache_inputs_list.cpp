@@ -1,12 +1,14 @@
 // The list of a start-up cache's inputs: any bytes as a Java.aot.inputs are read
 // without a crash, into entries whose fingerprint is one word and whose path is one
-// line; what was read, written back, reads the same; and an entry for any path that
-// is one line reads back exactly.
+// line; what was read, written back, reads the same; a time line's seconds read back as
+// written; and an entry for any path that is one line reads back exactly.
 #include "formats/cache_inputs_list.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const formats::CacheInput &entry : read)
         check(isOneWord(entry.fingerprint) && isOneLine(entry.path));
     check(formats::parseCacheInputsList(formats::writeCacheInputsList(read)) == read);
+    for (const formats::CacheInput &entry : read)
+        if (const std::optional<std::int64_t> seconds = formats::modificationTimeOf(entry)) {
+            check(formats::isModificationTimeEntry(entry));
+            const std::vector<formats::CacheInput> again =
+                formats::parseCacheInputsList(formats::writeCacheInputsList(
+                    {formats::modificationTimeEntry(*seconds, entry.size, entry.path)}));
+            check(again.size() == 1 && formats::modificationTimeOf(again[0]) == seconds &&
+                  again[0].path == entry.path && again[0].size == entry.size);
+        }
+
+    // Any 64-bit time, the input's first bytes.
+    if (size >= sizeof(std::int64_t)) {
+        std::int64_t seconds = 0;
+        std::memcpy(&seconds, data, sizeof seconds);
+        const std::vector<formats::CacheInput> timed = {
+            formats::modificationTimeEntry(seconds, size, "Contents/Java/app.jar")};
+        const std::vector<formats::CacheInput> again =
+            formats::parseCacheInputsList(formats::writeCacheInputsList(timed));
+        check(again == timed && formats::modificationTimeOf(again[0]) == seconds);
+    }
 
     if (isOneLine(input)) {
         const std::vector<formats::CacheInput> one = {

@@ -8,10 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -35,6 +38,12 @@ class CacheInputs : public testing::Test {
     }
 
     fs::path bundle() const { return dir.path() / "App.app"; }
+
+    // The file's modification time, in seconds and half of one.
+    void setModified(const std::string &relative, std::time_t seconds) const {
+        const timespec times[2] = {{seconds, 0}, {seconds, 500000000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir.path() / relative).c_str(), times, 0), 0);
+    }
 
     // What changed in words, each "<path> <how>", from the one problem reported.
     std::vector<std::string> changes() const {
@@ -63,12 +72,18 @@ class CacheInputs : public testing::Test {
 
 TEST_F(CacheInputs, ListsEachJarAndTheRuntimeImageWithItsFingerprintAndSize) {
     dir.write("App.app/Contents/Java/notes.txt", "not a jar");
+    setModified("App.app/Contents/Java/app.jar", 1767225600);
+    setModified("App.app/Contents/Java/lib.jar", -86400);
     bundle_files::writeCacheInputs(bundle(), cache);
     const std::string list = readFile(cache.string() + ".inputs");
     // Sorted by path; the fingerprint is the 64-bit FNV-1a of the bytes, in hex, as
     // bundle-make has always written it: a list from an older bundle-make still reads.
-    // The cache's own line, last, covers only its two ends, for the launch to check.
-    EXPECT_EQ(list, "c6ff8c0e284d68fa 15 Contents/Java/app.jar\n"
+    // Before each jar's fingerprint its time in whole seconds, which the runtime's image
+    // has not. The cache's own line, last, covers only its two ends, for the launch to
+    // check.
+    EXPECT_EQ(list, "time:1767225600 15 Contents/Java/app.jar\n"
+                    "c6ff8c0e284d68fa 15 Contents/Java/app.jar\n"
+                    "time:-86400 9 Contents/Java/lib.jar\n"
                     "e7497a40b54e232f 9 Contents/Java/lib.jar\n"
                     "26c1c9cf86f4ce41 16 " +
                         std::string(kModules) +
@@ -92,6 +107,8 @@ TEST_F(CacheInputs, ReportsEveryFileThatChangedWasAddedOrIsGone) {
     };
     const Case cases[] = {
         {"nothing changed", [] {}, {}},
+        // The launch's to tell: the JVM minds it for a static archive only.
+        {"a jar's time", [&] { setModified("App.app/Contents/Java/app.jar", 1); }, {}},
         {"a jar with other bytes of the same size",
          [&] { dir.write("App.app/Contents/Java/app.jar", "THE APPLICATION"); },
          {"Contents/Java/app.jar has changed"}},

@@ -340,8 +340,7 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
     // A user's overrides the cache was not made for, a cache made for other jars, a
     // truncated one, a damaged one and none at all: the application starts, what it
     // prints is all that standard output holds, and the JVM has at least its default
-    // class-data archive, as it would without --aot (but for a Java 17 archive and a
-    // changed jar, below).
+    // class-data archive, as it would without --aot.
     const fs::path placedJar = bundle / "Contents/Java" / fs::path(*jar).filename();
     const std::string pristine = readFile(cache);
     const std::string leftOut = "The start-up cache Contents/Resources/" +
@@ -355,10 +354,6 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
         // What bundle-inspect reports of the cache on each JDK, or nothing.
         std::string reportedOf17;
         std::string reportedOfAotCache;
-        // A Java 17 static archive the JVM refuses takes the place of its default
-        // archive all the same, and the launch does not check the jars: the JVM then
-        // shares no class at all.
-        bool unsharedOn17 = false;
     };
     const Case cases[] = {
         {"the user's -Xmx40g",
@@ -383,8 +378,9 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
              fs::remove(placedJar);
              std::ofstream(placedJar, std::ios::binary) << bytes << "\n";
          },
-         false, "Contents/Java/desktop-work.jar has changed",
-         "Contents/Java/desktop-work.jar has changed", true},
+         // A Java 17 JVM would refuse its static archive, and with it every class.
+         false, leftOut + "was made with Contents/Java/desktop-work.jar, whose size changed since",
+         "Contents/Java/desktop-work.jar has changed"},
         {"a damaged cache",
          [&] { std::ofstream(cache, std::ios::binary | std::ios::trunc) << "not a cache"; }, true,
          leftOut + "is not the file bundle-make made",
@@ -400,10 +396,8 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
         EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << c.what << "\n"
                                                               << started.describe();
         const std::string loaded = readFile(log);
-        if (aotCache || !c.unsharedOn17) {
-            EXPECT_THAT(classSource(loaded, "java.lang.Object"), HasSubstr("shared objects file"))
-                << c.what << ": the JVM runs with its default archive at least";
-        }
+        EXPECT_THAT(classSource(loaded, "java.lang.Object"), HasSubstr("shared objects file"))
+            << c.what << ": the JVM runs with its default archive at least";
         const std::string reported = inspectedProblems(bundle);
         const std::string &expected = aotCache ? c.reportedOfAotCache : c.reportedOf17;
         if (!expected.empty())
@@ -418,12 +412,14 @@ TEST_P(StartUpCache, IsUsedAfterAMoveAndNeverStopsTheApplication) {
 }
 
 // A Java 17 static archive, dumped from a class list, serves no class at all to a JVM
-// whose heap of 40 GB turns compressed pointers off: the launch leaves it out for the
-// runtime's default archive that fits, and bundle-inspect says so.
-TEST_P(StartUpCache, LeavesOutAStaticArchiveForAHeapItWasNotMadeFor) {
+// whose heap of 40 GB turns compressed pointers off, nor to one whose jar has another
+// modification time than at the dump (a copy that does not keep file times): the
+// launch leaves it out for the runtime's default archive, and bundle-inspect says so.
+TEST_P(StartUpCache, LeavesOutAStaticArchiveForAHeapOrAJarItWasNotMadeFor) {
     if (std::string(GetParam().label) != "jdk17")
         GTEST_SKIP() << "a Java 24+ bundle names an AOT cache, a static archive already, "
-                        "left out for such a heap by the test of the user's -Xmx40g above";
+                        "left out for such a heap by the test of the user's -Xmx40g above, "
+                        "and its JVM does not compare the jars' times";
     const fs::path bundle = root / "Work.app";
     std::vector<std::string> command = makeCommand(bundle);
     // A default option users may override, kept by java.util.prefs under the test's home.
@@ -438,32 +434,56 @@ TEST_P(StartUpCache, LeavesOutAStaticArchiveForAHeapItWasNotMadeFor) {
     ASSERT_EQ(formats::classDataArchiveKind(readFile(cache)),
               formats::ClassDataArchiveKind::Static);
 
+    const fs::path placedJar = bundle / "Contents/Java" / fs::path(*jar).filename();
+    const fs::file_time_type madeAt = fs::last_write_time(placedJar);
+    const std::string leftOut = "The start-up cache Contents/Resources/Java.jsa (JVMOptions "
+                                "-XX:SharedArchiveFile=$APP_ROOT/Contents/Resources/Java.jsa) ";
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        const char *reported; // or nothing when the archive is used
+    };
+    // Each change adds to those before it but where it undoes one.
+    const Case cases[] = {
+        {"the bundle as it was made", [] {}, nullptr},
+        {"the user's -Xmx40g",
+         [&] {
+             writeDefaultOptionOverrides(root / "home", "org.example.work",
+                                         {{"memory", "-Xmx40g"}});
+         },
+         "holds objects laid out for the bundle's own options, and the options this start "
+         "adds to them (-Xmx40g"},
+        {"a jar copied without its time",
+         [&] {
+             fs::remove_all(root / "home/.java");
+             fs::last_write_time(placedJar, madeAt - std::chrono::hours(24));
+         },
+         "was made with Contents/Java/desktop-work.jar, whose modification time changed "
+         "since"},
+        {"the jar's time put back, as cp -p keeps it",
+         [&] { fs::last_write_time(placedJar, madeAt); }, nullptr},
+    };
     const fs::path log = root / "class-load.log";
     const Environment logged = {{"_JAVA_OPTIONS", "-Xlog:class+load=info:file=" + log.string()}};
-    for (const bool largeHeap : {false, true}) {
-        const char *what = largeHeap ? "the user's -Xmx40g" : "the bundle's own -Xmx512m";
-        if (largeHeap)
-            writeDefaultOptionOverrides(root / "home", "org.example.work", {{"memory", "-Xmx40g"}});
+    for (const Case &c : cases) {
+        c.change();
         fs::remove(log);
         ToolRun started = start(bundle, logged);
-        ASSERT_EQ(started.exitStatus, 0) << what << "\n" << started.describe();
-        EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << what << "\n" << started.describe();
+        ASSERT_EQ(started.exitStatus, 0) << c.what << "\n" << started.describe();
+        EXPECT_EQ(started.standardOutput, kDesktopWorkOutput) << c.what << "\n"
+                                                              << started.describe();
         const std::string loaded = readFile(log);
         EXPECT_THAT(classSource(loaded, "java.lang.Object"), HasSubstr("shared objects file"))
-            << what;
+            << c.what;
         const std::string problems = inspectedProblems(bundle);
-        if (largeHeap) {
+        if (c.reported) {
             EXPECT_THAT(classSource(loaded, "DesktopWork"), Not(HasSubstr("shared objects file")))
-                << what;
-            EXPECT_THAT(problems, HasSubstr("The start-up cache Contents/Resources/Java.jsa "
-                                            "(JVMOptions -XX:SharedArchiveFile=$APP_ROOT/Contents/"
-                                            "Resources/Java.jsa) holds objects laid out for the "
-                                            "bundle's own options, and the options this start "
-                                            "adds to them (-Xmx40g"));
+                << c.what;
+            EXPECT_THAT(problems, HasSubstr(leftOut + c.reported)) << c.what;
         } else {
             EXPECT_THAT(classSource(loaded, "DesktopWork"), HasSubstr("shared objects file"))
-                << what;
-            EXPECT_EQ(problems, "") << what;
+                << c.what;
+            EXPECT_EQ(problems, "") << c.what;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "formats/cache_inputs_list.hpp"
 #include "sys/file_descriptor.hpp"
 #include "sys/file_ends.hpp"
+#include "sys/file_stamp.hpp"
 #include "sys/regular_file.hpp"
 #include "sys/retry_interrupted.hpp"
 #include "sys/whole_file.hpp"
@@ -110,6 +111,13 @@ std::vector<std::string> inputsOf(const fs::path &bundle) {
 void writeCacheInputs(const fs::path &bundle, const fs::path &cache) {
     std::vector<formats::CacheInput> list;
     for (const std::string &input : inputsOf(bundle)) {
+        // A JVM checks each jar of its class path against what its static archive
+        // recorded, by time and size; the runtime's own image it does not.
+        if (input.starts_with("Contents/Java/"))
+            if (const std::optional<sys::FileStamp> stamp =
+                    sys::readFileStamp((bundle / input).string()))
+                list.push_back(
+                    formats::modificationTimeEntry(stamp->modifiedSeconds, stamp->size, input));
         std::string why;
         std::optional<Fingerprint> print = fingerprintOf(bundle / input, why);
         if (!print)
@@ -142,8 +150,10 @@ std::vector<std::string> changedCacheInputs(const fs::path &bundle) {
         // The cache's own entry is the launch's to check: it leaves a cache that is not
         // the one listed out, and says so in the launch's record.
         const std::string own = "Contents/Resources/" + std::string(name);
+        // A jar's time is the launch's to compare too: it leaves out a static archive
+        // whose jars were copied without their times.
         for (formats::CacheInput &input : formats::parseCacheInputsList(list.bytes))
-            if (input.path != own)
+            if (input.path != own && !formats::isModificationTimeEntry(input))
                 recorded[input.path] = {std::move(input.fingerprint), input.size};
         std::vector<std::string> changed;
         const std::vector<std::string> now = inputsOf(bundle);

@@ -1,8 +1,10 @@
 // What a start-up cache was made from: beside Contents/Resources/Java.aot (or .jsa),
 // bundle-make keeps Java.aot.inputs, one line per jar of Contents/Java and for the
-// runtime's module image, and one for the cache itself (formats/cache_inputs_list.hpp). A Java 24+
-// JVM does not check whether a jar changed since its cache was made, and serves the old classes;
-// bundle-inspect compares the bundle with this list and reports what changed.
+// runtime's module image, one with each jar's modification time, and one for the cache
+// itself (formats/cache_inputs_list.hpp). A Java 24+ JVM does not check whether a jar
+// changed since its cache was made, and serves the old classes; bundle-inspect compares
+// the bundle with this list and reports what changed. The times are the launch's to
+// compare (command/startup_cache.hpp).
 #pragma once
 
 #include <filesystem>

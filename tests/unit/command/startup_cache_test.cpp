@@ -9,8 +9,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 using command_testing::CommandFixture;
@@ -28,9 +31,11 @@ const char *const kArchiveOption = "-XX:SharedArchiveFile=$APP_ROOT/Contents/Res
 
 struct StartupCache : CommandFixture, ::testing::Test {
     // A cache of `size` bytes, every one different from its neighbour, and its list
-    // with the cache's own line as bundle-make writes it; `start` in place of its first
-    // bytes.
-    std::string writeCache(const char *name, std::size_t size, std::string_view start = {}) {
+    // with the cache's own line as bundle-make writes it after `jarLines`; `start` in
+    // place of its first bytes.
+    std::string
+    writeCache(const char *name, std::size_t size, std::string_view start = {},
+               const std::string &jarLines = "0123456789abcdef 3 Contents/Java/app.jar\n") {
         std::string bytes(size, '\0');
         for (std::size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<char>(i * 7 + i / 251);
@@ -40,7 +45,7 @@ struct StartupCache : CommandFixture, ::testing::Test {
         const std::size_t head = std::min(size, formats::kCacheSampleBytes);
         const std::size_t tail = std::min(size - head, formats::kCacheSampleBytes);
         dir.write("App.app/Contents/Resources/" + std::string(name) + ".inputs",
-                  "0123456789abcdef 3 Contents/Java/app.jar\n" +
+                  jarLines +
                       formats::sampledFingerprint(std::string_view(bytes).substr(0, head),
                                                   std::string_view(bytes).substr(size - tail)) +
                       " " + std::to_string(size) + " Contents/Resources/" + name + "\n");
@@ -252,6 +257,92 @@ TEST_F(StartupCache, LeavesOutAStaticArchiveTheUsersOverridesLayOutOtherwise) {
                 << c.what;
             // The user's own options, not the bundle, are what to change.
             EXPECT_THAT(state.startupCachesLeftOut[0], Not(HasSubstr("Make the bundle again")));
+        }
+    }
+}
+
+TEST_F(StartupCache, LeavesOutAStaticArchiveWhoseJarsTimeOrSizeChanged) {
+    const std::string staticHead = "\xa2\xab\x0b\xf0";
+    const std::string dynamicHead = "\xa8\xab\x0b\xf0";
+    const std::time_t made = 1767225600;
+    // Two jars as bundle-make lists them, each time line before its fingerprint line.
+    const std::string listed = "time:1767225600 3 Contents/Java/app.jar\n"
+                               "0123456789abcdef 3 Contents/Java/app.jar\n"
+                               "time:1767225600 5 Contents/Java/lib.jar\n"
+                               "fedcba9876543210 5 Contents/Java/lib.jar\n";
+    const std::string untimed = "0123456789abcdef 3 Contents/Java/app.jar\n"
+                                "fedcba9876543210 5 Contents/Java/lib.jar\n";
+    const std::string app = bundle + "/Contents/Java/app.jar";
+    const std::string lib = bundle + "/Contents/Java/lib.jar";
+    auto setModified = [](const std::string &path, std::time_t seconds) {
+        // The nanoseconds, which the JVM does not compare, differ from the list's.
+        const timespec times[2] = {{seconds, 0}, {seconds, 500000000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    };
+    auto timeChanged = [&] { setModified(lib, made + 3600); };
+    struct Case {
+        const char *what;
+        const char *option;
+        std::string head;
+        std::string jarLines;
+        std::function<void()> change;
+        const char *why; // or nothing when the cache is kept
+    };
+    const Case cases[] = {
+        {"a static archive and the jars as they were made", kArchiveOption, staticHead, listed,
+         [] {}, nullptr},
+        {"a static archive and a jar copied without its time", kArchiveOption, staticHead, listed,
+         timeChanged,
+         "was made with Contents/Java/lib.jar, whose modification time changed since (a copy "
+         "that does not keep file times changes it; cp -p, rsync -t and ditto keep them), and "
+         "the JVM would share no class with it: the launch leaves it out"},
+        {"a static archive and a jar of another size", kArchiveOption, staticHead, listed,
+         [&] {
+             dir.write("App.app/Contents/Java/app.jar", "four");
+             setModified(app, made);
+         },
+         "was made with Contents/Java/app.jar, whose size changed since, and the JVM"},
+        {"a static archive and a jar gone", kArchiveOption, staticHead, listed,
+         [&] { std::filesystem::remove(app); },
+         "was made with Contents/Java/app.jar, which is gone, and the JVM"},
+        {"a static archive and a folder in a jar's place", kArchiveOption, staticHead, listed,
+         [&] {
+             std::filesystem::remove(app);
+             std::filesystem::create_directory(app);
+         },
+         "was made with Contents/Java/app.jar, which is gone, and the JVM"},
+        // The JVM falls back to the runtime's default archive by itself.
+        {"a dynamic archive and a jar's time changed", kArchiveOption, dynamicHead, listed,
+         timeChanged, nullptr},
+        // A Java 24+ AOT cache does not look at the jars' times.
+        {"an AOT cache and a jar's time changed", kAotOption, staticHead, listed, timeChanged,
+         nullptr},
+        {"a list without times", kArchiveOption, staticHead, untimed, timeChanged, nullptr},
+        {"a damaged time line", kArchiveOption, staticHead,
+         "time:17672256x 3 Contents/Java/lib.jar\n" + untimed, timeChanged, nullptr},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(app);
+        dir.write("App.app/Contents/Java/app.jar", "app");
+        dir.write("App.app/Contents/Java/lib.jar", "a lib");
+        setModified(app, made);
+        setModified(lib, made);
+        const bool aot = c.option == std::string(kAotOption);
+        writeCache(aot ? "Java.aot" : "Java.jsa", 100, c.head, c.jarLines);
+        c.change();
+        set("JVMOptions", texts({c.option, "-Xshare:auto"}));
+        const std::vector<std::string> expected =
+            c.why ? std::vector<std::string>{"-Xshare:auto"}
+                  : std::vector<std::string>{c.option, "-Xshare:auto"};
+        EXPECT_EQ(optionsAfterRead(), expected) << c.what;
+        ASSERT_EQ(state.startupCachesLeftOut.size(), c.why ? 1U : 0U) << c.what;
+        if (c.why) {
+            EXPECT_THAT(state.startupCachesLeftOut[0],
+                        HasSubstr("The start-up cache Contents/Resources/Java.jsa (JVMOptions " +
+                                  std::string(kArchiveOption) + ") " + c.why))
+                << c.what;
+            EXPECT_THAT(state.startupCachesLeftOut[0],
+                        HasSubstr("Make the bundle again (bundle-make --replace)."));
         }
     }
 }
