@@ -189,21 +189,133 @@ TrainingPlan planTraining(const TrainingRequest &request, const RunnableRuntime 
     return plan;
 }
 
+namespace {
+
+// The starts of the staged bundle's launcher that make its cache: each writes the
+// Info.plist of the training with its own options before the bundle's.
+class StagedStarts {
+  public:
+    StagedStarts(const TrainingPlan &plan, const fs::path &bundle, std::string name,
+                 const formats::Dictionary &info, formats::Dictionary training,
+                 const std::function<void(const formats::Dictionary &)> &writeInfo)
+        : plan_(plan), bundle_(bundle), name_(std::move(name)), info_(info),
+          options_(textsOf(info, formats::info_key::JVMOptions)), training_(std::move(training)),
+          writeInfo_(writeInfo) {}
+
+    // Starts the launcher with `first` before the bundle's options and `arguments` as
+    // its program arguments; a training run (`timed`) is ended at --training-seconds.
+    sys::ChildResult start(const std::vector<std::string> &first,
+                           const std::vector<std::string> &arguments, bool timed) {
+        training_.set(formats::info_key::JVMOptions, trainingOptions(first, options_, info_));
+        writeInfo_(training_);
+        sys::ChildRequest request;
+        request.arguments = {(bundle_ / "Contents/MacOS" / name_).string()};
+        request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+        if (plan_.directory)
+            request.workingDirectory = plan_.directory->string();
+        if (timed && plan_.seconds)
+            request.deadline = std::chrono::seconds(*plan_.seconds);
+        request.graceAfterDeadline = kGraceAfterTrainingSeconds;
+        request.outputLimit = kTrainingOutputKept;
+        request.keptOutput = sys::KeptOutput::Last;
+        return runStoppable(std::move(request));
+    }
+
+    // The progress line as training run `index` begins.
+    void tellOfRun(std::size_t index) const {
+        std::string line = "training run";
+        if (plan_.runs.size() > 1)
+            line += " " + std::to_string(index + 1) + " of " + std::to_string(plan_.runs.size());
+        line += ": " + name_ + " starts from the new bundle to make its start-up cache; ";
+        line += plan_.seconds ? "it is ended after " + std::to_string(*plan_.seconds) + " s"
+                              : "quit the application to finish";
+        progress(line);
+    }
+
+  private:
+    const TrainingPlan &plan_;
+    const fs::path &bundle_;
+    std::string name_;
+    const formats::Dictionary &info_;
+    formats::Array options_;
+    formats::Dictionary training_;
+    const std::function<void(const formats::Dictionary &)> &writeInfo_;
+};
+
+// The start that made the cache, for the message when it left none.
+struct LastStart {
+    sys::ChildResult result;
+    std::string name;
+};
+
+// Java 24+ with one run: the run writes its cache as it ends.
+LastStart writeCacheAtTheEnd(const TrainingPlan &plan, StagedStarts &starts,
+                             const fs::path &cache) {
+    starts.tellOfRun(0);
+    LastStart last{starts.start({"-XX:AOTCacheOutput=" + cache.string()}, plan.runs.front(), true),
+                   trainingRunName(plan, 0)};
+    if (const std::optional<std::string> failure = trainingRunFailure(last.result, last.name))
+        throw std::runtime_error(*failure);
+    return last;
+}
+
+// Each run lists the classes it loads; one more start dumps the classes of all lists.
+LastStart dumpFromClassLists(const TrainingPlan &plan, StagedStarts &starts, const fs::path &cache,
+                             const std::string &cacheKind) {
+    StagingFolder lists(fs::temp_directory_path() / "bundle-make-class-lists");
+    fs::permissions(lists.path(), fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> texts;
+    for (std::size_t index = 0; index < plan.runs.size(); ++index) {
+        const fs::path list = lists.path() / ("run-" + std::to_string(index + 1) + ".classlist");
+        starts.tellOfRun(index);
+        const std::string runName = trainingRunName(plan, index);
+        const sys::ChildResult run =
+            starts.start({"-XX:DumpLoadedClassList=" + list.string()}, plan.runs[index], true);
+        if (const std::optional<std::string> failure = trainingRunFailure(run, runName))
+            throw std::runtime_error(*failure);
+        sys::WholeFile read = sys::readWholeFile(list.string(), kClassListLimit);
+        if (!read.read() || read.bytes.empty())
+            throw std::runtime_error(runName + " left no list of the classes it loaded" +
+                                     (read.read() ? std::string() : " (" + read.reason + ")") +
+                                     ".\n" + trainingRunOutput(run));
+        texts.push_back(std::move(read.bytes));
+    }
+    const fs::path merged = lists.path() / "merged.classlist";
+    writeNewFile(merged, formats::mergeClassLists({texts.begin(), texts.end()}));
+    const std::string runs = plan.runs.size() > 1 ? "training runs" : "training run";
+    progress("making the " + cacheKind + " of the classes the " + runs + " loaded");
+    // The archive's option goes through a file of options: the launch leaves out a
+    // -XX:SharedArchiveFile whose file is not there yet, and the JVM would then dump
+    // into the runtime's own default archive.
+    const fs::path dumpOptions = lists.path() / "dump.options";
+    writeNewFile(dumpOptions, optionsFileText("-XX:SharedArchiveFile=" + cache.string()));
+    std::vector<std::string> dump = {"-Xshare:dump", "-XX:SharedClassListFile=" + merged.string(),
+                                     "-XX:VMOptionsFile=" + dumpOptions.string()};
+    // Java 24+ links the classes ahead of time too, as the cache a run writes does.
+    if (plan.majorVersion >= kFirstAotCacheVersion)
+        dump.emplace_back("-XX:+AOTClassLinking");
+    LastStart last{starts.start(dump, {}, false), "the start of the bundle that makes the " +
+                                                      cacheKind + " of the classes the " + runs +
+                                                      " loaded"};
+    if (const std::optional<std::string> failure = trainingRunFailure(last.result, last.name))
+        throw std::runtime_error(*failure);
+    return last;
+}
+
+} // namespace
+
 formats::Dictionary
 trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::string &name,
                   const formats::Dictionary &info,
                   const std::function<void(const formats::Dictionary &)> &writeInfo) {
     const bool aotCache = plan.majorVersion >= kFirstAotCacheVersion;
-    // One Java 24+ run writes its cache as it ends, keeping its method profiles too;
-    // otherwise the runs list the classes they load and a last start dumps them all.
-    const bool fromClassLists = !aotCache || plan.runs.size() > 1;
     const std::string fileName = aotCache ? kAotCacheName : kClassDataArchiveName;
     const std::string cacheKind = aotCache ? "AOT cache" : "class-data archive";
     const fs::path cache = bundle / "Contents/Resources" / fileName;
     const std::string kept = formats::kAppRootPlaceholder + "/Contents/Resources/" + fileName;
     const formats::Array options = textsOf(info, formats::info_key::JVMOptions);
 
-    formats::Dictionary training; // the defaults go into its JVMOptions, below
+    formats::Dictionary training; // the defaults go into its JVMOptions, as each start is made
     for (const auto &[key, value] : info.entries())
         if (key != formats::info_key::JVMDefaultOptions)
             training.set(key, value);
@@ -226,86 +338,15 @@ trainStagedBundle(const TrainingPlan &plan, const fs::path &bundle, const std::s
         result.set(formats::info_key::JVMOptions, withOptions(use, options));
     }
 
-    // Starts the staged launcher with `first` before the bundle's own options.
-    auto start = [&](const std::vector<std::string> &first,
-                     const std::vector<std::string> &arguments, bool timed) {
-        training.set(formats::info_key::JVMOptions, trainingOptions(first, options, info));
-        writeInfo(training);
-        sys::ChildRequest request;
-        request.arguments = {(bundle / "Contents/MacOS" / name).string()};
-        request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
-        if (plan.directory)
-            request.workingDirectory = plan.directory->string();
-        if (timed && plan.seconds)
-            request.deadline = std::chrono::seconds(*plan.seconds);
-        request.graceAfterDeadline = kGraceAfterTrainingSeconds;
-        request.outputLimit = kTrainingOutputKept;
-        request.keptOutput = sys::KeptOutput::Last;
-        return runStoppable(std::move(request));
-    };
-    const std::string ending = plan.seconds
-                                   ? "it is ended after " + std::to_string(*plan.seconds) + " s"
-                                   : "quit the application to finish";
-
-    std::optional<sys::ChildResult> last;
-    std::string lastName;
-    if (!fromClassLists) {
-        progress("training run: " + name +
-                 " starts from the new bundle to make its start-up cache; " + ending);
-        last = start({"-XX:AOTCacheOutput=" + cache.string()}, plan.runs.front(), true);
-        lastName = "the training run of the bundle";
-        if (const std::optional<std::string> failure = trainingRunFailure(*last, lastName))
-            throw std::runtime_error(*failure);
-    } else {
-        StagingFolder lists(fs::temp_directory_path() / "bundle-make-class-lists");
-        fs::permissions(lists.path(), fs::perms::owner_all, fs::perm_options::replace);
-        std::vector<std::string> texts;
-        for (std::size_t index = 0; index < plan.runs.size(); ++index) {
-            const std::string number = std::to_string(index + 1);
-            const fs::path list = lists.path() / ("run-" + number + ".classlist");
-            const bool several = plan.runs.size() > 1;
-            progress("training run" +
-                     (several ? " " + number + " of " + std::to_string(plan.runs.size())
-                              : std::string()) +
-                     ": " + name + " starts from the new bundle to make its start-up cache; " +
-                     ending);
-            const std::string runName = trainingRunName(plan, index);
-            const sys::ChildResult run =
-                start({"-XX:DumpLoadedClassList=" + list.string()}, plan.runs[index], true);
-            if (const std::optional<std::string> failure = trainingRunFailure(run, runName))
-                throw std::runtime_error(*failure);
-            sys::WholeFile read = sys::readWholeFile(list.string(), kClassListLimit);
-            if (!read.read() || read.bytes.empty())
-                throw std::runtime_error(runName + " left no list of the classes it loaded" +
-                                         (read.read() ? std::string() : " (" + read.reason + ")") +
-                                         ".\n" + trainingRunOutput(run));
-            texts.push_back(std::move(read.bytes));
-        }
-        const fs::path merged = lists.path() / "merged.classlist";
-        writeNewFile(merged, formats::mergeClassLists({texts.begin(), texts.end()}));
-        const std::string runs = plan.runs.size() > 1 ? "training runs" : "training run";
-        progress("making the " + cacheKind + " of the classes the " + runs + " loaded");
-        // The archive's option goes through a file of options: the launch leaves out a
-        // -XX:SharedArchiveFile whose file is not there yet, and the JVM would then dump
-        // into the runtime's own default archive.
-        const fs::path dumpOptions = lists.path() / "dump.options";
-        writeNewFile(dumpOptions, optionsFileText("-XX:SharedArchiveFile=" + cache.string()));
-        std::vector<std::string> dump = {"-Xshare:dump",
-                                         "-XX:SharedClassListFile=" + merged.string(),
-                                         "-XX:VMOptionsFile=" + dumpOptions.string()};
-        // Java 24+ links the classes ahead of time too, as the cache a run writes does.
-        if (aotCache)
-            dump.emplace_back("-XX:+AOTClassLinking");
-        last = start(dump, {}, false);
-        lastName = "the start of the bundle that makes the " + cacheKind + " of the classes the " +
-                   runs + " loaded";
-        if (const std::optional<std::string> failure = trainingRunFailure(*last, lastName))
-            throw std::runtime_error(*failure);
-    }
+    StagedStarts starts(plan, bundle, name, info, std::move(training), writeInfo);
+    // One Java 24+ run writes its cache as it ends, keeping its method profiles too.
+    const LastStart last = aotCache && plan.runs.size() == 1
+                               ? writeCacheAtTheEnd(plan, starts, cache)
+                               : dumpFromClassLists(plan, starts, cache, cacheKind);
     std::error_code error;
     if (!fs::is_regular_file(cache, error) || fs::file_size(cache, error) == 0)
-        throw std::runtime_error(lastName + " left no " + cacheKind + " at Contents/Resources/" +
-                                 fileName + ".\n" + trainingRunOutput(*last));
+        throw std::runtime_error(last.name + " left no " + cacheKind + " at Contents/Resources/" +
+                                 fileName + ".\n" + trainingRunOutput(last.result));
     bundle_files::writeCacheInputs(bundle, cache);
     return result;
 }
