@@ -296,10 +296,10 @@ there that is on this machine but not given is refused (add it with --jar, or
                            when an --option or --default-option names one or the
                            runtime is Java 17, whose serial collector would build
                            the module graph anew at each start), and train the
-                           --aot cache with them. A long-running
-                           application pays: its code runs slower once warm
-                           (1.5-2.5x as long on maps, sorting and strings) and each
-                           collection stops it on one thread
+                           --aot cache with them. A long-running application pays:
+                           its code runs slower once warm (1.5-2.5x as long on
+                           maps, sorting and strings) and each collection stops it
+                           on one thread
   --training-argument ARG  a program argument of that training run; repeatable
   --next-training-run      the --training-arguments after it are those of another
                            training run: the cache is made of the classes all the
